@@ -1,0 +1,24 @@
+// Device-wide maintenance: reset, factory initialisation, last error.
+#pragma once
+
+#include <string>
+
+#include "link/link.h"
+#include "link/operator.h"
+
+namespace lintor {
+
+// The reset sequence with progress, then "ORVO-7000をリセットしました。" or the
+// failure message (error icon). Yes when the device gave the idle reply at the end.
+bool ResetDevice(Link& link, Operator& op);
+
+// Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes.
+void MenuReset(Link& link, Operator& op);
+
+// Option menu "ORVO-7000を出荷時状態に戻す(&D)".
+void FactoryInitialize(Link& link, Operator& op);
+
+// File menu "最新エラーコード取得(&E)".
+void ShowLastError(Link& link, Operator& op);
+
+}  // namespace lintor
