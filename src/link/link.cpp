@@ -1,0 +1,154 @@
+// The serial transaction, the port state and reply judging.
+#include "link/link.h"
+
+#include <algorithm>
+#include <array>
+
+namespace lintor {
+
+namespace {
+
+constexpr std::string_view kNoResponse = "ORVO-7000からの応答がありません";
+constexpr std::string_view kUnknownError = "不明なエラーです";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+}  // namespace
+
+Link::Link(Transport& port, PortTimers* timers) : port_(port), timers_(timers) {}
+
+std::string Link::SendCommand(const std::string& text, int waitMs) {
+    // Every step runs even when an earlier one failed; nothing is reported.
+    if (timers_) timers_->setProbeEnabled(false);
+    if (!port_.isOpen()) port_.open();
+    port_.readAll();  // drop whatever arrived before this command
+    port_.write(text);
+    port_.wait(std::max(waitMs, 0));
+    std::string reply = port_.readAll();
+    SetCommState();
+    return reply;
+}
+
+void Link::SetCommState() {
+    switch (mode_) {
+    case Mode::None:
+        return;
+    case Mode::Set:
+        if (!port_.isOpen()) port_.open();
+        if (timers_) {
+            timers_->setProbeEnabled(true);
+            timers_->setReceiveEnabled(false);
+        }
+        return;
+    case Mode::Direct:
+        if (!port_.isOpen()) port_.open();
+        if (timers_) {
+            timers_->setProbeEnabled(false);
+            timers_->setReceiveEnabled(true);
+        }
+        return;
+    case Mode::Normal:
+        if (port_.isOpen()) port_.close();
+        if (timers_) {
+            timers_->setProbeEnabled(false);
+            timers_->setReceiveEnabled(false);
+        }
+        return;
+    }
+}
+
+std::vector<std::string> SplitReply(const std::string& reply) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = reply.find(kCrLf, start);
+        if (at == std::string::npos) {
+            lines.push_back(reply.substr(start));
+            return lines;
+        }
+        lines.push_back(reply.substr(start, at - start));
+        start = at + kCrLf.size();
+    }
+}
+
+std::string CheckResponse(const std::vector<std::string>& lines) {
+    if (lines.size() < 2) return "Error:0 " + std::string(kNoResponse);
+    const std::string& status = lines[1];
+    if (upperAscii(status) == "OK") return "";
+
+    std::string tail = status.size() >= 2 ? status.substr(status.size() - 2)
+                                          : std::string(2 - status.size(), ' ') + status;
+    int high = hexValue(tail[0]);
+    int low = hexValue(tail[1]);
+    if (high >= 0 && low >= 0) {
+        int code = high * 16 + low;
+        return "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code);
+    }
+    // Only the leading hexadecimal digits count; none gives 0.
+    int value = high >= 0 ? high : 0;
+    return "Error:" + std::to_string(value) + " " + std::string(kUnknownError);
+}
+
+std::string ErrorCodeToStr(int code) {
+    static constexpr std::array<std::string_view, 24> kLow = {
+        "",  // 0: not a device error
+        "コマンド解析・文節が多すぎます",
+        "コマンド解析・コマンド区切りの異常",
+        "パラメータを必要としない命令にパラメータが付加されました",
+        "パラメータ数が違います",
+        "パラメータに異常があります",
+        "１６進数の文字列ではありません",
+        "指定のコマンドはサポートされていません",
+        "VELT-840にコマンド発行中はモードの変更ができません",
+        "現在のモードでは指定の処理を受け付けられません",
+        "既に指定のモード状態で待機しています",
+        "指定のイベント番号が不正です",
+        "動作指示実行中には実行できません",
+        "EEPROMからデータを読み込めません",
+        "VELT-840へコマンド発行中にコマンドを発行できません",
+        "コマンド文字列の長さが奇数です",
+        "指定されたイベント番号が不正です",
+        "カテゴリ種別が不正です",
+        "コマンドの長さが不正です",
+        "内部状態の異常か、不正なコマンドです",
+        "コマンドのサイズが異常です",
+        "VELT-840のコマンドではありません",
+        "ORVO-7000ではサポートされないコマンドです",
+        "Directモードのコマンドのヘッダが0x03ではありません",
+    };
+    static constexpr std::array<std::string_view, 16> kHigh = {
+        "動作指示コマンドのサイズが異常です",
+        "原点検出の動作モードが不正です",
+        "コマンド発行で異常が起こりました",
+        "アラームが発生しました",
+        "オーバーライド処理に失敗しました",
+        "返答されないはずの返答がありました",
+        "待機・割込でエラー返答を待つことはできません",
+        "発行できないコマンドコードです",
+        "コマンド発行でタイムオーバーが発生しました",
+        "サポートされないコマンドコードです",
+        "復帰のコマンド１は初期設定命令でなくてはなりません",
+        "JOG動作のコマンド１が初期設定命令ではありません",
+        "JOG動作のコマンド２が連続動作命令ではありません",
+        "JOG動作中にパルス出力が停止しました",
+        "JOG動作のパルスステップサイズが0です",
+        "絶対位置制御を行う前に原点復帰動作を行う必要があります",
+    };
+    if (code >= 1 && code <= 23) return std::string(kLow[static_cast<std::size_t>(code)]);
+    if (code >= 32 && code <= 47) return std::string(kHigh[static_cast<std::size_t>(code - 32)]);
+    return std::string(kUnknownError);
+}
+
+}  // namespace lintor
