@@ -1,0 +1,193 @@
+// The device's mode, firmware version and revision.
+#include "link/identity.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace lintor {
+
+namespace {
+
+constexpr int kModeWaitMs = 40;
+constexpr int kEmptyLineWaitMs = 20;
+constexpr int kVerWaitMs = 40;
+constexpr int kSumWaitMs = 480;
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+bool isOk(const std::vector<std::string>& lines) {
+    return lines.size() >= 3 && upperAscii(lines[1]) == "OK";
+}
+
+// line is longer than word and ends with it, letter case ignored.
+bool endsWithWord(const std::string& line, const std::string& word) {
+    if (line.size() <= word.size()) return false;
+    return upperAscii(line.substr(line.size() - word.size())) == word;
+}
+
+// A decimal number with optional surrounding blanks, sign, fraction and
+// exponent, rounded to a whole number (a half goes to the even neighbour).
+std::optional<int> roundedNumber(const std::string& text) {
+    std::size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::nullopt;
+    std::size_t e = text.find_last_not_of(" \t");
+    std::string s = text.substr(b, e - b + 1);
+
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+
+    double value = std::nearbyint(std::strtod(s.c_str(), nullptr));
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// Runs work with the device in SET mode: "SET" before and the found mode's
+// word after when the device was in another mode.
+template <class Work>
+void inSetMode(Link& link, const std::string& mode, Work work) {
+    bool bracket = mode != "SET";
+    if (bracket) link.SendCommand("SET\r\n", kModeWaitMs);
+    work();
+    if (bracket) link.SendCommand(mode + "\r\n", kModeWaitMs);
+}
+
+// Line 2 of a successful "VER" reply, nullopt otherwise; mode must not be empty.
+std::optional<std::string> readVersionLine(Link& link, const std::string& mode) {
+    std::optional<std::string> line;
+    inSetMode(link, mode, [&] {
+        auto lines = SplitReply(link.SendCommand("VER\r\n", kVerWaitMs));
+        if (isOk(lines)) line = lines[2];
+    });
+    return line;
+}
+
+// The text between the last open and the last close character, when at
+// least one character lies between them.
+std::optional<std::string> between(const std::string& line, char open, char close) {
+    std::size_t a = line.rfind(open);
+    std::size_t b = line.rfind(close);
+    if (a == std::string::npos || b == std::string::npos || b < a + 2) return std::nullopt;
+    return line.substr(a + 1, b - a - 1);
+}
+
+// The first UTF-8 character of text.
+std::string firstCharacter(const std::string& text) {
+    if (text.empty()) return "";
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return text.substr(0, n);
+}
+
+}  // namespace
+
+std::string RevisionLetter(int revision) {
+    if (revision >= 0 && revision <= 25) return std::string(1, static_cast<char>('A' + revision));
+    if (revision >= 26 && revision <= 51) return std::string(1, static_cast<char>('a' + revision - 26));
+    return "";
+}
+
+int RevisionNumber(const std::string& revisionText) {
+    if (revisionText.empty()) return -1;
+    int code = static_cast<unsigned char>(revisionText[0]);
+    return code < 'a' ? code - 'A' : code - 'a' + 26;
+}
+
+std::string QueryDeviceMode(Link& link) {
+    link.SendCommand("\r\n", kEmptyLineWaitMs);
+    auto lines = SplitReply(link.SendCommand("MODE\r\n", kModeWaitMs));
+    if (!isOk(lines)) return "";
+    for (const char* word : {"SET", "DIRECT", "NORMAL"}) {
+        if (endsWithWord(lines[2], word)) return word;
+    }
+    return "";
+}
+
+int GetDeviceVersion(Link& link) {
+    std::string mode = QueryDeviceMode(link);
+    if (mode.empty()) return -1;
+    auto line = readVersionLine(link, mode);
+    if (!line) return -1;
+    auto piece = between(*line, '_', '.');
+    if (!piece) return -1;
+    return roundedNumber(*piece).value_or(-1);
+}
+
+std::string GetDeviceRevision(Link& link) {
+    std::string mode = QueryDeviceMode(link);
+    if (mode.empty()) return "";
+    auto line = readVersionLine(link, mode);
+    if (!line) return "";
+    return between(*line, '[', ']').value_or("");
+}
+
+void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program) {
+    int version = GetDeviceVersion(link);
+    if (version >= 0 && version != program.major) {
+        op.Show(Info("LintorとORVO-7000本体のバージョンが不正です。\r\n"
+                     "   Lintorバージョン:" + std::to_string(program.major) + "\r\n"
+                     "   ORVO-7000バージョン:" + std::to_string(version)));
+        return;
+    }
+    std::string revision = GetDeviceRevision(link);
+    if (revision.empty()) return;
+    int device = RevisionNumber(revision);
+    if (program.revision == 0 || device == 0 || device == program.revision) return;
+    op.Show(Info("LintorとORVO-7000本体のレビジョンが不正です。\r\n"
+                 "   Lintorレビジョン:" + RevisionLetter(program.revision) + "\r\n"
+                 "   ORVO-7000レビジョン:" + firstCharacter(revision)));
+}
+
+std::string ProgramVersionText(const ProgramVersion& program) {
+    std::string minor = std::to_string(program.minor);
+    if (minor.size() < 2) minor.insert(0, 2 - minor.size(), '0');
+    return "Version" + std::to_string(program.major) + "." + minor + "[" +
+           RevisionLetter(program.revision) + "]";
+}
+
+VersionInfo SetVersion(Link& link, const ProgramVersion& program) {
+    VersionInfo info;
+    std::string mode = QueryDeviceMode(link);
+    info.caption = std::string(kProgramTitle) + " Infomation";
+    info.lblVersion = ProgramVersionText(program);
+    info.lblTitle = std::string(kProgramTitle);
+    info.lblFirmVersion = "Version Unknown";
+    info.lblFirmSUM = "SUM Unknown";
+    if (mode.empty()) return info;
+
+    inSetMode(link, mode, [&] {
+        auto ver = SplitReply(link.SendCommand("VER\r\n", kVerWaitMs));
+        if (isOk(ver)) info.lblFirmVersion = ver[2];
+        auto sum = SplitReply(link.SendCommand("SUM\r\n", kSumWaitMs));
+        if (sum.size() >= 3 && sum[1] == "OK") info.lblFirmSUM = sum[2];
+    });
+    return info;
+}
+
+}  // namespace lintor
