@@ -1,0 +1,126 @@
+#include "sync/registration.h"
+
+#include "link/maintenance.h"
+#include "sync/config_sync.h"
+#include "sync/sync_text.h"
+
+namespace lintor {
+
+using sync::fourDigitHex;
+using sync::plainHex;
+using sync::twoDigitHex;
+
+int jogStep(const std::string& initCommand) {
+    int64_t start = sync::readHex(sync::mid(initCommand, 6, 4));
+    std::size_t highAt = initCommand.size() < 30 ? 10 : 14;
+    int64_t high = sync::readHex(sync::mid(initCommand, highAt, 4));
+    int64_t step = sync::divRoundHalfEven(start - high, 256);
+    return step <= 0 ? 1 : static_cast<int>(step);
+}
+
+std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfig& config) {
+    const std::string init = config.initCommand();
+    std::string head = "REGIST " + twoDigitHex(eventNo);
+
+    if (event.Category == static_cast<uint8_t>(EventCategory::OriginReturn)) {
+        return head + " 04 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) +
+               " " + twoDigitHex(event.Parameter) + " " + init + "\r\n";
+    }
+    if (event.Category == static_cast<uint8_t>(EventCategory::Jog)) {
+        std::string& move = event.Commands[1];
+        if (sync::mid(move, 2, 2) == "86") {
+            move = std::string(sync::mid(move, 0, 6)) + std::string(sync::mid(init, 6, 4));
+        }
+        return head + " 05 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) +
+               " " + plainHex(jogStep(init)) + " " + init + " " + move + "\r\n";
+    }
+
+    std::string list;
+    for (const std::string& command : event.Commands) {
+        if (!command.empty()) list += " " + command;
+    }
+    if (list.empty()) return "DELETE " + twoDigitHex(eventNo) + "\r\n";
+
+    head += " " + twoDigitHex(event.Category) + " " + twoDigitHex(event.Flags) + " " +
+            twoDigitHex(event.NextEvent);
+    switch (event.Category) {
+    case static_cast<uint8_t>(EventCategory::Wait):
+        head += " " + fourDigitHex(event.Parameter);
+        break;
+    case static_cast<uint8_t>(EventCategory::Watch):
+    case static_cast<uint8_t>(EventCategory::Interrupt):
+        head += " " + twoDigitHex(event.Parameter);
+        break;
+    default:
+        break;
+    }
+    return head + " " + list + "\r\n";
+}
+
+std::string RegistEvent(Link& link, AppState& state, int eventNo) {
+    std::string text = registCommandText(eventNo, state.gtypEvents[eventNo], state.gtypConfig);
+    // A text field holding a line break would send a second command.
+    if (sync::hasControlChars(std::string_view(text).substr(0, text.size() - 2))) {
+        return sync::controlCharsError();
+    }
+    return CheckResponse(SplitReply(link.SendCommand(text, 100)));
+}
+
+bool RegistAllEvents(Link& link, Operator& op, AppState& state) {
+    sync::sendSetPreamble(link);
+    op.ProgressSetValue(0);
+    op.ProgressShow();
+    bool ok = true;
+    for (int n = 1; n <= MaxEventNo; ++n) {
+        std::string error = RegistEvent(link, state, n);
+        if (!error.empty()) {
+            op.Show(Info("イベント登録中にエラーがありました。EventNo=" + std::to_string(n) + "\r\n" +
+                         error));
+            ok = false;
+            break;
+        }
+        op.ProgressSetValue(static_cast<float>(n));
+    }
+    op.ProgressHide();
+    return ok;
+}
+
+std::string RunEvent(Link& link, int eventNo) {
+    sync::sendSetPreamble(link);
+    return CheckResponse(sync::transact(link, "RUN " + twoDigitHex(eventNo), 40));
+}
+
+void offerDeviceReset(Link& link, Operator& op, AppState& state) {
+    Message question{
+        "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？",
+        Buttons::YesNo, Icon::None, Answer::Yes, ""};
+    if (op.Show(question) == Answer::Yes) {
+        ResetDevice(link, op);  // shows its own outcome
+        state.gblnIsConfigChanged = false;
+    } else {
+        op.Show(Info("設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
+    }
+}
+
+void onRegistClicked(Link& link, Operator& op, AppState& state) {
+    if (!RegistConfigData(link, op, state.gtypConfig)) return;
+    if (!RegistAllEvents(link, op, state)) return;
+    if (!state.gblnIsConfigChanged) {
+        op.Show(Info("登録完了"));
+        return;
+    }
+    offerDeviceReset(link, op, state);
+}
+
+void onRunClicked(Link& link, Operator& op, const AppState& state) {
+    const int n = state.gintSelectedRow;
+    std::string error = RunEvent(link, n);
+    if (error.empty()) {
+        op.Show(Info("イベント実行正常終了。EventNo=" + sync::twoDigitDecimal(n)));
+    } else {
+        op.Show(Info("イベント実行でエラーが発生しました。EventNo=" + sync::twoDigitDecimal(n) +
+                     "\r\n" + error));
+    }
+}
+
+}  // namespace lintor

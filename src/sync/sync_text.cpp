@@ -1,0 +1,96 @@
+#include "sync/sync_text.h"
+
+#include <cstdio>
+
+namespace lintor::sync {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string lastChars(const std::string& s, std::size_t n) {
+    return s.size() <= n ? s : s.substr(s.size() - n);
+}
+
+}  // namespace
+
+std::string plainHex(int64_t value) {
+    // Negative numbers show their 32-bit two's complement.
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%llX",
+                  static_cast<unsigned long long>(value < 0 ? static_cast<uint32_t>(value)
+                                                            : static_cast<uint64_t>(value)));
+    return buf;
+}
+
+std::string twoDigitHex(int64_t value) { return lastChars("00" + plainHex(value), 2); }
+
+std::string fourDigitHex(int64_t value) { return lastChars("0000" + plainHex(value), 4); }
+
+std::string twoDigitDecimal(int value) { return lastChars("00" + std::to_string(value), 2); }
+
+int64_t divRoundHalfEven(int64_t num, int64_t den) {
+    int64_t q = num / den;
+    int64_t r = num % den;
+    if (r < 0) {  // floor division
+        q -= 1;
+        r += den;
+    }
+    if (2 * r > den || (2 * r == den && (q % 2 != 0))) q += 1;
+    return q;
+}
+
+uint32_t readHex(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        int d = hexDigit(c);
+        if (d < 0) break;
+        value = value * 16 + static_cast<uint32_t>(d);
+    }
+    return value;
+}
+
+bool isHexText(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (hexDigit(c) < 0) return false;
+    }
+    return true;
+}
+
+std::string_view mid(std::string_view text, std::size_t pos, std::size_t count) {
+    if (pos >= text.size()) return {};
+    return text.substr(pos, count);
+}
+
+bool isOkStatus(const std::vector<std::string>& lines) {
+    if (lines.size() < 2) return false;
+    const std::string& s = lines[1];
+    return s.size() == 2 && (s[0] == 'O' || s[0] == 'o') && (s[1] == 'K' || s[1] == 'k');
+}
+
+bool hasControlChars(std::string_view text) {
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return true;
+    }
+    return false;
+}
+
+std::string controlCharsError() { return "Error:0 コマンドに送信できない制御文字が含まれています"; }
+
+void sendSetPreamble(Link& link, int setWaitMs) {
+    link.SendCommand("\r\n", 20);
+    link.SendCommand("SET\r\n", setWaitMs);
+}
+
+std::vector<std::string> transact(Link& link, const std::string& text, int waitMs) {
+    return SplitReply(link.SendCommand(text + "\r\n", waitMs));
+}
+
+}  // namespace lintor::sync

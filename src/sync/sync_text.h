@@ -1,0 +1,50 @@
+// Number formats, reply reading and the SET preamble shared by the
+// registering, acquiring and comparing routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/link.h"
+
+namespace lintor::sync {
+
+// Capital hexadecimal digits of a number, last two characters kept
+// (5 -> "05", 300 -> "2C", -1 -> "FF").
+std::string twoDigitHex(int64_t value);
+// The same with four characters (300 -> "012C").
+std::string fourDigitHex(int64_t value);
+// Capital hexadecimal digits without leading zeros (1 -> "1", 256 -> "100").
+std::string plainHex(int64_t value);
+// Decimal digits with "00" in front, last two kept (7 -> "07").
+std::string twoDigitDecimal(int value);
+
+// num / den (den > 0) rounded to the nearest integer, halves to the even neighbour.
+int64_t divRoundHalfEven(int64_t num, int64_t den);
+
+// Value of the hexadecimal digits at the start of text (either case);
+// reading stops at the first other character, no digit at all gives 0.
+uint32_t readHex(std::string_view text);
+// True when text is not empty and holds only hexadecimal digits.
+bool isHexText(std::string_view text);
+// Characters [pos, pos + count) of text, or fewer (none) past its end.
+std::string_view mid(std::string_view text, std::size_t pos, std::size_t count);
+
+// Line 1 of a reply is "OK", compared without regard to case.
+bool isOkStatus(const std::vector<std::string>& lines);
+
+// True when text holds a character below 0x20 or DEL: such a character
+// would break a command line apart on the wire.
+bool hasControlChars(std::string_view text);
+// The description given for a command text that is refused for that reason.
+std::string controlCharsError();
+
+// The empty line (20 ms) and "SET" (setWaitMs), replies ignored.
+void sendSetPreamble(Link& link, int setWaitMs = 40);
+
+// Sends text with its CR LF and returns the reply cut into lines.
+std::vector<std::string> transact(Link& link, const std::string& text, int waitMs);
+
+}  // namespace lintor::sync
