@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "graph/shared_block.h"
+
+namespace lintor {
+namespace {
+
+std::string UniqueName(const char* what) {
+    return "/lintor-test-" + std::string(what) + "-" + std::to_string(getpid());
+}
+
+GraphShare Sample(int32_t marker) {
+    GraphShare s;
+    s.Params = GraphParams::Defaults();
+    s.Params.IntParams[25] = marker;
+    s.Params.RealParams[3] = 12.75;
+    s.MoveUnit = 4296;
+    return s;
+}
+
+TEST(SharedBlock, TwoMappingsOfOneNameSeeTheSameBytes) {
+    SharedBlock tool(UniqueName("two"));
+    ASSERT_TRUE(tool.Create());
+    ASSERT_TRUE(tool.Map());
+    EXPECT_EQ(tool.Read(), GraphShare::Unpack(std::array<uint8_t, 148>{}.data()))
+        << "a new block starts zeroed";
+
+    SharedBlock graph(tool.name(), SharedBlock::Mode::OpenExisting);
+    ASSERT_TRUE(graph.Create());
+    ASSERT_TRUE(graph.Map());
+    tool.Write(Sample(1));
+    EXPECT_EQ(graph.Read(), Sample(1));
+    graph.Write(Sample(2));
+    EXPECT_EQ(tool.Read(), Sample(2));
+
+    // Opening again (another run of the tool) keeps the contents.
+    SharedBlock again(tool.name());
+    ASSERT_TRUE(again.Create());
+    ASSERT_TRUE(again.Map());
+    EXPECT_EQ(again.Read(), Sample(2));
+}
+
+TEST(SharedBlock, AnotherProcessWritesWhatThisOneReads) {
+    SharedBlock tool(UniqueName("fork"));
+    ASSERT_TRUE(tool.Create());
+    ASSERT_TRUE(tool.Map());
+    tool.Write(Sample(1));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SharedBlock graph(tool.name(), SharedBlock::Mode::OpenExisting);
+        bool ok = graph.Create() && graph.Map() && graph.Read() == Sample(1);
+        if (ok) graph.Write(Sample(-7));
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tool.Read(), Sample(-7));
+}
+
+TEST(SharedBlock, FailuresAndClosing) {
+    // A name the system refuses: creating fails and leaves nothing open.
+    SharedBlock bad("/no/such/dir");
+    EXPECT_FALSE(bad.Create());
+    EXPECT_FALSE(bad.IsOpen());
+    EXPECT_FALSE(bad.Map());
+    EXPECT_FALSE(bad.IsMapped());
+    bad.Write(Sample(1));  // ignored without a view
+    EXPECT_EQ(bad.Read(), GraphShare{});
+
+    // The graph program never creates the block.
+    SharedBlock graph(UniqueName("close"), SharedBlock::Mode::OpenExisting);
+    EXPECT_FALSE(graph.Create());
+
+    // The tool's block disappears with the tool; closing twice is harmless.
+    SharedBlock tool(graph.name());
+    ASSERT_TRUE(tool.Create() && tool.Map());
+    ASSERT_TRUE(graph.Create());
+    graph.Close();
+    tool.Close();
+    tool.Close();
+    EXPECT_FALSE(tool.IsMapped());
+    EXPECT_FALSE(graph.Create());
+
+    EXPECT_EQ(SharedBlock::CreateFailedMessage().text, "共有メモリ確保失敗。終了します。");
+    EXPECT_EQ(SharedBlock::MapFailedMessage().text, "共有メモリマップ作成失敗。終了します。");
+}
+
+}  // namespace
+}  // namespace lintor
