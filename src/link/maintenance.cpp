@@ -1,0 +1,137 @@
+// Device-wide maintenance: reset, factory initialisation, last error.
+#include "link/maintenance.h"
+
+#include <cmath>
+#include <vector>
+
+namespace lintor {
+
+namespace {
+
+struct ResetStep {
+    const char* text;
+    int waitMs;
+};
+
+// The waits add up to 1500 ms; the bar shows the share spent so far.
+constexpr ResetStep kResetSteps[] = {
+    {"\r\n", 20},         {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"DIRECT\r\n", 40},
+    {"0301FF\r\n", 100},  {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"\r\n", 20},
+};
+constexpr double kResetTotalMs = 1500.0;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool isOkStatus(const std::string& line) {
+    return line.size() == 2 && (line[0] == 'O' || line[0] == 'o') && (line[1] == 'K' || line[1] == 'k');
+}
+
+Message makeMessage(std::string text, Buttons buttons, Icon icon, Answer defaultButton) {
+    Message m;
+    m.text = std::move(text);
+    m.buttons = buttons;
+    m.icon = icon;
+    m.defaultButton = defaultButton;
+    return m;
+}
+
+Message errorMessage(std::string text) {
+    return makeMessage(std::move(text), Buttons::Ok, Icon::Error, Answer::Ok);
+}
+
+// Runs the eight reset steps with the progress dialog and shows the
+// outcome while the bar is at its maximum.
+bool runResetSequence(Link& link, Operator& op, const std::string& failText) {
+    op.ProgressSetValue(0.0f);
+    op.ProgressShow();
+    const int maximum = op.ProgressMaximum();
+
+    std::string reply;
+    int spentMs = 0;
+    const std::size_t count = std::size(kResetSteps);
+    for (std::size_t i = 0; i < count; ++i) {
+        reply = link.SendCommand(kResetSteps[i].text, kResetSteps[i].waitMs);
+        spentMs += kResetSteps[i].waitMs;
+        float value = i + 1 == count
+                          ? static_cast<float>(maximum)
+                          : static_cast<float>(std::nearbyint(maximum * spentMs / kResetTotalMs));
+        op.ProgressSetValue(value);
+    }
+
+    const bool idle = reply == kIdleReply;
+    op.Show(idle ? Info("ORVO-7000をリセットしました。") : errorMessage(failText));
+    op.ProgressHide();
+    return idle;
+}
+
+}  // namespace
+
+bool ResetDevice(Link& link, Operator& op) {
+    return runResetSequence(link, op,
+                            "ORVO-7000のリセット失敗！　設定を有効にするために"
+                            "ORVO-7000の本体のリセットを手動で行ってください。");
+}
+
+void MenuReset(Link& link, Operator& op) {
+    Message ask = makeMessage("リセットを行います。よろしいですか？", Buttons::YesNo, Icon::None,
+                              Answer::No);
+    if (op.Show(ask) != Answer::Yes) return;
+    runResetSequence(link, op, "ORVO-7000のリセット失敗");
+}
+
+void FactoryInitialize(Link& link, Operator& op) {
+    Message ask = makeMessage(
+        "この操作を行うとORVO-7000のイベント情報や設定など全ての情報が消去されます。"
+        "本当によろしいですか？",
+        Buttons::YesNo, Icon::Warning, Answer::No);
+    if (op.Show(ask) != Answer::Yes) return;
+
+    op.ProgressSetValue(0.0f);
+    op.ProgressShow();
+    link.SendCommand("\r\n", 20);
+    auto lines = SplitReply(link.SendCommand("INIT\r\n", 3000));
+    op.ProgressSetValue(static_cast<float>(op.ProgressMaximum()));
+
+    const std::string failed = "ORVO-7000の初期化失敗\r\n";
+    if (lines.size() < 2) {
+        op.Show(errorMessage(failed + "No Response"));
+    } else if (isOkStatus(lines[1])) {
+        op.Show(Info("ORVO-7000の初期化に成功しました。"));
+    } else if (lines.size() < 3) {
+        op.Show(errorMessage(failed + "No Response"));
+    } else {
+        op.Show(errorMessage(failed + lines[2]));
+    }
+    op.ProgressHide();
+}
+
+void ShowLastError(Link& link, Operator& op) {
+    link.SendCommand("\r\n", 20);
+    auto lines = SplitReply(link.SendCommand("GETLASTERROR\r\n", 40));
+    std::string failure = CheckResponse(lines);
+    if (!failure.empty()) {
+        op.Show(Info("エラー取得失敗\r\n" + failure));
+        return;
+    }
+    // The code is in characters 14 and 15 of the data line.
+    if (lines.size() >= 3 && isOkStatus(lines[1]) && lines[2].size() >= 15) {
+        int high = hexValue(lines[2][13]);
+        int low = hexValue(lines[2][14]);
+        if (high >= 0 && low >= 0) {
+            int code = high * 16 + low;
+            std::string head = "最新のORVO-7000のエラー：\r\n";
+            op.Show(Info(code == 0 ? head + "エラーなし"
+                                   : head + "Error:" + std::to_string(code) + " " +
+                                         ErrorCodeToStr(code)));
+            return;
+        }
+    }
+    op.Show(Info("エラー取得失敗\r\nError:ORVO-7000からの応答がありません"));
+}
+
+}  // namespace lintor
