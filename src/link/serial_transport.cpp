@@ -86,6 +86,16 @@ void SerialTransport::close() {
     rx_.clear();
 }
 
+namespace {
+// Errors after which the line is gone: a device unplugged or a peer that
+// hung up. Qt reports a failed read of a hung-up terminal as ReadError or
+// ResourceError depending on what the system said last.
+bool LineLost(QSerialPort::SerialPortError e) {
+    return e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+           e == QSerialPort::WriteError;
+}
+}  // namespace
+
 void SerialTransport::dropPort() {
     peerLost_ = true;
     port_->close();
@@ -96,7 +106,7 @@ bool SerialTransport::write(const std::string& text) {
     if (!port_->isOpen()) return false;
     const qint64 n = port_->write(text.data(), static_cast<qint64>(text.size()));
     if (n != static_cast<qint64>(text.size())) {
-        if (port_->error() == QSerialPort::ResourceError) dropPort();
+        if (LineLost(port_->error())) dropPort();
         return false;
     }
     // 38400 bit/s is about 0.26 ms a character; a stuck line gives up after a second.
@@ -106,8 +116,8 @@ bool SerialTransport::write(const std::string& text) {
         const int left = 1000 - static_cast<int>(t.elapsed());
         if (left <= 0 || !port_->waitForBytesWritten(left)) break;
     }
-    if (port_->bytesToWrite() > 0 || port_->error() == QSerialPort::ResourceError) {
-        if (port_->error() == QSerialPort::ResourceError) {
+    if (port_->bytesToWrite() > 0 || LineLost(port_->error())) {
+        if (LineLost(port_->error())) {
             dropPort();
         } else {
             port_->clear(QSerialPort::Output);
@@ -126,7 +136,7 @@ bool SerialTransport::collect(int timeoutMs) {
     const qint64 room = kReceiveBufferSize - static_cast<qint64>(rx_.size());
     if (room <= 0) return false;
     if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(timeoutMs)) {
-        if (port_->error() == QSerialPort::ResourceError) {
+        if (LineLost(port_->error())) {
             dropPort();
         } else {
             port_->clearError();  // the expected TimeoutError
