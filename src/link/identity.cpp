@@ -1,12 +1,12 @@
 // The device's mode, firmware version and revision.
 #include "link/identity.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "link/text_util.h"
 
 namespace lintor {
 
@@ -17,50 +17,21 @@ constexpr int kEmptyLineWaitMs = 20;
 constexpr int kVerWaitMs = 40;
 constexpr int kSumWaitMs = 480;
 
-std::string upperAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
 bool isOk(const std::vector<std::string>& lines) {
-    return lines.size() >= 3 && upperAscii(lines[1]) == "OK";
+    return lines.size() >= 3 && text::upperAscii(lines[1]) == "OK";
 }
 
 // line is longer than word and ends with it, letter case ignored.
 bool endsWithWord(const std::string& line, const std::string& word) {
     if (line.size() <= word.size()) return false;
-    return upperAscii(line.substr(line.size() - word.size())) == word;
+    return text::upperAscii(line.substr(line.size() - word.size())) == word;
 }
 
-// A decimal number with optional surrounding blanks, sign, fraction and
-// exponent, rounded to a whole number (a half goes to the even neighbour).
-std::optional<int> roundedNumber(const std::string& text) {
-    std::size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::nullopt;
-    std::size_t e = text.find_last_not_of(" \t");
-    std::string s = text.substr(b, e - b + 1);
-
-    std::size_t i = 0;
-    if (s[i] == '+' || s[i] == '-') ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t expDigits = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
-        if (expDigits == 0) return std::nullopt;
-    }
-    if (i != s.size()) return std::nullopt;
-
-    double value = std::nearbyint(std::strtod(s.c_str(), nullptr));
+// The number rounded to a whole number (a half goes to the even neighbour).
+std::optional<int> roundedNumber(const std::string& piece) {
+    auto number = text::decimalNumber(piece);
+    if (!number) return std::nullopt;
+    double value = std::nearbyint(*number);
     if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
         value > std::numeric_limits<int>::max()) {
         return std::nullopt;
@@ -107,13 +78,13 @@ std::string firstCharacter(const std::string& text) {
 
 }  // namespace
 
-std::string RevisionLetter(int revision) {
+std::string revisionLetter(int revision) {
     if (revision >= 0 && revision <= 25) return std::string(1, static_cast<char>('A' + revision));
     if (revision >= 26 && revision <= 51) return std::string(1, static_cast<char>('a' + revision - 26));
     return "";
 }
 
-int RevisionNumber(const std::string& revisionText) {
+int revisionNumber(const std::string& revisionText) {
     if (revisionText.empty()) return -1;
     int code = static_cast<unsigned char>(revisionText[0]);
     return code < 'a' ? code - 'A' : code - 'a' + 26;
@@ -157,25 +128,25 @@ void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program)
     }
     std::string revision = GetDeviceRevision(link);
     if (revision.empty()) return;
-    int device = RevisionNumber(revision);
+    int device = revisionNumber(revision);
     if (program.revision == 0 || device == 0 || device == program.revision) return;
     op.Show(Info("LintorとORVO-7000本体のレビジョンが不正です。\r\n"
-                 "   Lintorレビジョン:" + RevisionLetter(program.revision) + "\r\n"
+                 "   Lintorレビジョン:" + revisionLetter(program.revision) + "\r\n"
                  "   ORVO-7000レビジョン:" + firstCharacter(revision)));
 }
 
-std::string ProgramVersionText(const ProgramVersion& program) {
+std::string programVersionText(const ProgramVersion& program) {
     std::string minor = std::to_string(program.minor);
     if (minor.size() < 2) minor.insert(0, 2 - minor.size(), '0');
     return "Version" + std::to_string(program.major) + "." + minor + "[" +
-           RevisionLetter(program.revision) + "]";
+           revisionLetter(program.revision) + "]";
 }
 
 VersionInfo SetVersion(Link& link, const ProgramVersion& program) {
     VersionInfo info;
     std::string mode = QueryDeviceMode(link);
     info.caption = std::string(kProgramTitle) + " Infomation";
-    info.lblVersion = ProgramVersionText(program);
+    info.lblVersion = programVersionText(program);
     info.lblTitle = std::string(kProgramTitle);
     info.lblFirmVersion = "Version Unknown";
     info.lblFirmSUM = "SUM Unknown";

@@ -17,10 +17,10 @@ struct ProgramVersion {
 };
 
 // Revision 0..25 is "A".."Z", 26..51 is "a".."z"; anything else gives "".
-std::string RevisionLetter(int revision);
+std::string revisionLetter(int revision);
 
 // The revision number of a revision text's first character ("A" 0, "a" 26).
-int RevisionNumber(const std::string& revisionText);
+int revisionNumber(const std::string& revisionText);
 
 // Empty line (20 ms), "MODE" (40 ms): "SET", "DIRECT", "NORMAL" or "" when
 // the device did not say.
@@ -47,7 +47,7 @@ struct VersionInfo {
 };
 
 // The program's version text: "Version3.03[A]".
-std::string ProgramVersionText(const ProgramVersion& program = {});
+std::string programVersionText(const ProgramVersion& program = {});
 
 // Fills the version dialog's data, asking the device for "VER" and "SUM".
 VersionInfo SetVersion(Link& link, const ProgramVersion& program = {});

@@ -4,26 +4,14 @@
 #include <algorithm>
 #include <array>
 
+#include "link/text_util.h"
+
 namespace lintor {
 
 namespace {
 
 constexpr std::string_view kNoResponse = "ORVO-7000からの応答がありません";
 constexpr std::string_view kUnknownError = "不明なエラーです";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string upperAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -86,12 +74,12 @@ std::vector<std::string> SplitReply(const std::string& reply) {
 std::string CheckResponse(const std::vector<std::string>& lines) {
     if (lines.size() < 2) return "Error:0 " + std::string(kNoResponse);
     const std::string& status = lines[1];
-    if (upperAscii(status) == "OK") return "";
+    if (text::isOkStatus(status)) return "";
 
     std::string tail = status.size() >= 2 ? status.substr(status.size() - 2)
                                           : std::string(2 - status.size(), ' ') + status;
-    int high = hexValue(tail[0]);
-    int low = hexValue(tail[1]);
+    int high = text::hexValue(tail[0]);
+    int low = text::hexValue(tail[1]);
     if (high >= 0 && low >= 0) {
         int code = high * 16 + low;
         return "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "link/text_util.h"
+
 namespace lintor {
 
 namespace {
@@ -19,17 +21,6 @@ constexpr ResetStep kResetSteps[] = {
     {"0301FF\r\n", 100},  {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"\r\n", 20},
 };
 constexpr double kResetTotalMs = 1500.0;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool isOkStatus(const std::string& line) {
-    return line.size() == 2 && (line[0] == 'O' || line[0] == 'o') && (line[1] == 'K' || line[1] == 'k');
-}
 
 Message makeMessage(std::string text, Buttons buttons, Icon icon, Answer defaultButton) {
     Message m;
@@ -100,7 +91,7 @@ void FactoryInitialize(Link& link, Operator& op) {
     const std::string failed = "ORVO-7000の初期化失敗\r\n";
     if (lines.size() < 2) {
         op.Show(errorMessage(failed + "No Response"));
-    } else if (isOkStatus(lines[1])) {
+    } else if (text::isOkStatus(lines[1])) {
         op.Show(Info("ORVO-7000の初期化に成功しました。"));
     } else if (lines.size() < 3) {
         op.Show(errorMessage(failed + "No Response"));
@@ -119,9 +110,9 @@ void ShowLastError(Link& link, Operator& op) {
         return;
     }
     // The code is in characters 14 and 15 of the data line.
-    if (lines.size() >= 3 && isOkStatus(lines[1]) && lines[2].size() >= 15) {
-        int high = hexValue(lines[2][13]);
-        int low = hexValue(lines[2][14]);
+    if (lines.size() >= 3 && text::isOkStatus(lines[1]) && lines[2].size() >= 15) {
+        int high = text::hexValue(lines[2][13]);
+        int low = text::hexValue(lines[2][14]);
         if (high >= 0 && low >= 0) {
             int code = high * 16 + low;
             std::string head = "最新のORVO-7000のエラー：\r\n";

@@ -120,9 +120,9 @@ TEST_F(Identity, OlderMajorVersionIsReportedAndRevisionSkipped) {
 }
 
 TEST_F(Identity, RevisionIsComparedOnlyWhenBothSidesHaveOne) {
-    EXPECT_EQ(RevisionNumber("a"), 26);
-    EXPECT_EQ(RevisionNumber("B"), 1);
-    EXPECT_EQ(RevisionNumber("z1"), 51);
+    EXPECT_EQ(revisionNumber("a"), 26);
+    EXPECT_EQ(revisionNumber("B"), 1);
+    EXPECT_EQ(revisionNumber("z1"), 51);
 
     // This build's revision 0 never reports.
     for (const char* line : {"FW_3.0[a]", "FW_3.0[B]"}) {
@@ -148,13 +148,13 @@ TEST_F(Identity, RevisionIsComparedOnlyWhenBothSidesHaveOne) {
 }
 
 TEST(RevisionLetter, MapsZeroToFiftyOne) {
-    EXPECT_EQ(RevisionLetter(0), "A");
-    EXPECT_EQ(RevisionLetter(25), "Z");
-    EXPECT_EQ(RevisionLetter(26), "a");
-    EXPECT_EQ(RevisionLetter(51), "z");
-    EXPECT_EQ(RevisionLetter(52), "");
-    EXPECT_EQ(ProgramVersionText(), "Version3.03[A]");
-    EXPECT_EQ(ProgramVersionText({4, 12, 27}), "Version4.12[b]");
+    EXPECT_EQ(revisionLetter(0), "A");
+    EXPECT_EQ(revisionLetter(25), "Z");
+    EXPECT_EQ(revisionLetter(26), "a");
+    EXPECT_EQ(revisionLetter(51), "z");
+    EXPECT_EQ(revisionLetter(52), "");
+    EXPECT_EQ(programVersionText(), "Version3.03[A]");
+    EXPECT_EQ(programVersionText({4, 12, 27}), "Version4.12[b]");
 }
 
 TEST_F(Identity, VersionDialogWithoutDeviceShowsUnknowns) {

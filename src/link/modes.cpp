@@ -1,0 +1,140 @@
+// The device side of the mode change, the connection probe and the port choice.
+#include "link/modes.h"
+
+#include <cmath>
+
+#include "link/text_util.h"
+
+namespace lintor {
+
+namespace {
+
+Message portMessage(std::string text) {
+    Message m;
+    m.text = std::move(text);
+    m.caption = std::string(kPortCaption);
+    return m;
+}
+
+}  // namespace
+
+std::string modeWord(Mode mode) {
+    switch (mode) {
+    case Mode::Set: return "SET";
+    case Mode::Direct: return "DIRECT";
+    case Mode::Normal: return "NORMAL";
+    case Mode::None: break;
+    }
+    return "";
+}
+
+ModeQuery queryModeForChange(Link& link) {
+    link.SendCommand("\r\n", 20);
+    ModeQuery query;
+    query.lines = SplitReply(link.SendCommand("MODE\r\n", 40));
+    query.status = CheckResponse(query.lines);
+    return query;
+}
+
+void putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query) {
+    const std::string word = modeWord(mode);
+    if (word.empty()) return;
+    const auto& lines = query.lines;
+    if (lines.size() < 3) {
+        op.Show(Info("ORVO-7000からの返信がないか、異常です。"));
+        return;
+    }
+    const std::string& modeLine = lines[2];
+    if (modeLine.size() <= word.size()) {
+        op.Show(Info("ORVO-7000からの返信が異常です。"));
+        return;
+    }
+    if (!text::isOkStatus(lines[1])) {
+        op.Show(Info("ORVO-7000のモード取得に失敗しました。"));
+        return;
+    }
+    if (text::upperAscii(modeLine.substr(modeLine.size() - word.size())) == word) return;
+
+    std::string failure = CheckResponse(SplitReply(link.SendCommand(word + "\r\n", 40)));
+    if (!failure.empty()) op.Show(Info(word + "モードに設定できませんでした。\r\n" + failure));
+}
+
+std::string changeDeviceMode(Link& link, Operator& op, Mode mode,
+                             const std::function<void(const std::string& status)>& rearrange) {
+    ModeQuery query = queryModeForChange(link);
+    if (rearrange) rearrange(query.status);
+    putDeviceInMode(link, op, mode, query);
+    return query.status;
+}
+
+ProbeResult probeConnection(Link& link) {
+    if (PortTimers* timers = link.timers()) timers->setProbeEnabled(false);
+    link.SendCommand("\r\n", 20);
+    ProbeResult result;
+    result.connected = link.SendCommand("\r\n", 20) == kIdleReply;
+    if (!result.connected) result.status = std::string(kNotConnectedText);
+    if (PortTimers* timers = link.timers()) timers->setProbeEnabled(true);
+    return result;
+}
+
+Message portSettingFailure(const OpenStatus& status) {
+    switch (status.error) {
+    case OpenError::InUse:
+        return portMessage("通信ポートがほかのプログラムによって使用されています。");
+    case OpenError::NoSuchPort:
+        return portMessage("存在しない通信ポートを指定しています。");
+    case OpenError::None:
+    case OpenError::Other:
+        break;
+    }
+    return portMessage("不明なエラーが発生しました。Error:" + std::to_string(status.code));
+}
+
+std::optional<Message> applyPortSetting(Link& link, int portNumber) {
+    if (PortTimers* timers = link.timers()) {
+        timers->setProbeEnabled(false);
+        timers->setReceiveEnabled(false);
+    }
+    Transport& port = link.port();
+    if (port.isOpen()) port.close();
+    port.setPortNumber(portNumber);
+    if (!port.isOpen()) {
+        OpenStatus status = port.open();
+        if (!status.ok()) return portSettingFailure(status);
+    }
+    link.SetCommState();
+    return std::nullopt;
+}
+
+int nowPortIndex(int portNumber) {
+    return portNumber >= 1 && portNumber <= 4 ? portNumber - 1 : 0;
+}
+
+std::optional<int> portFromCommandLine(const std::string& arguments) {
+    if (arguments.size() < 3) return std::nullopt;
+    std::string prefix = text::upperAscii(arguments.substr(0, 2));
+    if (prefix != "/C" && prefix != "-C") return std::nullopt;
+    auto number = text::decimalNumber(std::string_view(arguments).substr(2));
+    if (!number || !(*number > 0 && *number < 10)) return std::nullopt;
+    // A half goes to the even neighbour; what rounds to 0 or 10 is no port.
+    int port = static_cast<int>(std::nearbyint(*number));
+    if (port < 1 || port > 9) return std::nullopt;
+    return port;
+}
+
+bool applyCommandLine(Link& link, const std::string& arguments) {
+    auto port = portFromCommandLine(arguments);
+    if (!port) return false;
+    if (link.port().isOpen()) link.port().close();
+    link.port().setPortNumber(*port);
+    return true;
+}
+
+std::optional<Message> startupPortFailure(const OpenStatus& status) {
+    if (status.error == OpenError::InUse || status.error == OpenError::NoSuchPort) {
+        return portSettingFailure(status);
+    }
+    return std::nullopt;
+}
+
+}  // namespace lintor

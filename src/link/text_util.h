@@ -1,0 +1,59 @@
+// Small text helpers shared by the link's reply readers.
+#pragma once
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lintor::text {
+
+// 0..15 for a hexadecimal digit of either case, -1 otherwise.
+inline int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// ASCII letters in capitals; other bytes (UTF-8 included) unchanged.
+inline std::string upperAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+inline bool isOkStatus(std::string_view line) { return upperAscii(std::string(line)) == "OK"; }
+
+// A decimal number with optional surrounding blanks, sign, fraction and
+// exponent ("3", " -2.5 ", "1e1"); nullopt for anything else.
+inline std::optional<double> decimalNumber(std::string_view text) {
+    std::size_t b = text.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return std::nullopt;
+    std::size_t e = text.find_last_not_of(" \t");
+    std::string s(text.substr(b, e - b + 1));
+    auto digit = [&](std::size_t i) {
+        return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+    };
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (digit(i)) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (digit(i)) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digit(i)) return std::nullopt;
+        while (digit(i)) ++i;
+    }
+    if (i != s.size()) return std::nullopt;
+    return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace lintor::text
