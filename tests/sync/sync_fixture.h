@@ -36,6 +36,11 @@ protected:
     bool silent = false;  // no device on the line
 
     void SetUp() override {
+        // Reading the detailed settings gives the start values.
+        for (const char* item : {"00", "01", "02", "03", "04", "05", "06"}) {
+            answers[std::string("CONFIG ") + item] = okReply({std::string("READ : ") + item + "[00]"});
+        }
+        answers["CONFIG 07"] = okReply({"READ : 07[0001]"});
         port.responder = [this](const std::string& text) -> std::string {
             std::string line = text.substr(0, text.size() - 2);
             if (silent) return "";
