@@ -1,0 +1,74 @@
+// zivlo's object on the session bus: the command texts and the status of
+// the current motion, and the three operations the tool calls.
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <string>
+
+#include "graph/graph_params.h"
+#include "graph/shared_block.h"
+
+namespace zivlo {
+
+class GraphEditor;
+
+class GraphService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "jp.korima.Zivlo.Graph")
+    Q_PROPERTY(QString Command1 READ command1)
+    Q_PROPERTY(QString Command2 READ command2)
+    Q_PROPERTY(QString Command3 READ command3)
+    Q_PROPERTY(QString Command4 READ command4)
+    Q_PROPERTY(int Status READ status WRITE setStatus)
+
+public:
+    explicit GraphService(std::string blockName = std::string(lintor::kSharedBlockName),
+                          QObject* parent = nullptr);
+    ~GraphService() override;
+
+    QString command1() const { return commands_[0]; }
+    QString command2() const { return commands_[1]; }
+    QString command3() const { return commands_[2]; }
+    QString command4() const { return commands_[3]; }
+    int status() const { return status_; }
+    void setStatus(int status) { status_ = status; }
+
+    // The block as last taken from the shared memory (or as edited).
+    const lintor::GraphShare& share() const { return share_; }
+    // The editing window (created on the first ShowGraph).
+    GraphEditor* editor() const { return editor_; }
+    // The editing window is on screen.
+    bool editing() const;
+
+public Q_SLOTS:
+    // Takes the parameters from the shared block (defaults when it is missing).
+    void LoadParams();
+    // Shows the editing window with the parameters taken last.
+    void ShowGraph();
+    // Forgets the current motion and closes the editing window.
+    void ResetGraph();
+
+Q_SIGNALS:
+    // A client called a member (its unique bus name; empty when not over D-Bus).
+    void clientSeen(const QString& client);
+    // The editing window was closed (with a result or without).
+    void editingFinished();
+
+private:
+    void noteCaller();
+    void finish(bool accepted);
+    bool writeBlock();
+
+    std::string blockName_;
+    lintor::GraphShare share_;
+    std::array<QString, 4> commands_;
+    int status_ = 0;
+    GraphEditor* editor_ = nullptr;
+};
+
+}  // namespace zivlo
