@@ -7,6 +7,7 @@
 #include <getopt.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -204,6 +205,14 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
   orvosim::Device dev(opt.firmware);
   dev.SetInstant(opt.instant);
   for (const auto& [kw, code] : opt.errors) dev.ForceError(kw, code);
@@ -222,17 +231,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvo-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
     return 1;
   }
+  // The link first: the printed path tells the caller that all is ready.
+  if (!opt.link.empty() && !MakeLink(opt.link, term.name)) return 1;
   std::printf("%s\n", term.name.c_str());
   std::fflush(stdout);
-  if (!opt.link.empty() && !MakeLink(opt.link, term.name)) return 1;
-
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
 
   auto saveState = [&] {
     if (opt.state.empty() || !dev.TakeChanged()) return;
@@ -312,6 +314,12 @@ int main(int argc, char** argv) {
         inbuf.clear();
       }
       if (opt.hangupAfter >= 0 && answered >= opt.hangupAfter) {
+        // Let the client take the last reply before the line goes dead.
+        auto until = Clock::now() + 500ms;
+        int queued = 0;
+        ::usleep(20000);  // the terminal passes written bytes on asynchronously
+        while (Clock::now() < until && ::ioctl(term.slave, FIONREAD, &queued) == 0 && queued > 0)
+          ::usleep(2000);
         std::fprintf(stderr, "orvo-sim: hanging up after %ld lines\n", answered);
         break;
       }
