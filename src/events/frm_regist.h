@@ -1,0 +1,134 @@
+// The event list window: the event grid, the file and device buttons, the
+// pop-up menu, selection, drag copy and deletion.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "events/grid_model.h"
+#include "link/link.h"
+#include "link/operator.h"
+#include "shell/app_state.h"
+
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace lintor {
+
+// What the file dialog dlgFileDialog is asked to show.
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QStringList filters;       // first entry selected
+    QString defaultSuffix;     // "OVX"
+    QString fileName;          // the remembered file name ("" = none)
+};
+
+class frmRegist : public QWidget {
+    Q_OBJECT
+public:
+    frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent = nullptr);
+
+    static QString NewTitle();  // "登録イベント一覧  (新規)"
+
+    // The grid as data and its mirror.
+    GridModel& model() { return model_; }
+    QTableWidget* grid() const { return msgCommands_; }
+    // Text and background of a grid cell, row 0 being the header row.
+    QString cellText(int row, int col) const;
+    QColor cellColor(int row, int col) const;
+
+    void ReadAllEvents();
+    void ReadEvent(int eventNo);
+    void ItemSelected(bool selected, int row);
+    // Enables or disables the ten buttons and the grid together.
+    void ObjectEnabled(bool on);
+
+    bool SaveAllEvents();
+    bool LoadAllEvents();
+    bool AskUser();
+
+    // The button handlers (the main window's File menu calls the first three).
+    void cmdNewClick();
+    void cmdFileLoadClick();
+    void cmdFileSaveClick();
+    void cmdAcquireClick();
+    void cmdRegistClick();
+    void cmdRunClick();
+    void cmdEditClick();
+    void cmdDeleteClick();
+    void cmdGraphClick();
+    void cmdORVOClick();
+
+    // The file dialog; returns the chosen full path, "" when cancelled.
+    // Replaceable so that tests can answer it.
+    std::function<QString(const FileDialogRequest&)> fileDialog;
+    static QString RunFileDialog(const FileDialogRequest& request, QWidget* parent);
+
+    // Windows and routines built elsewhere. A button whose hook is empty is
+    // shown disabled. onEdit gets true when the editor should select its
+    // first command (a double click).
+    void setEditHook(std::function<void(bool firstCommand)> hook);
+    void setGraphHook(std::function<void()> hook);
+    void setSettingsHook(std::function<void()> hook);
+
+    QTimer* tmrGraph() const { return tmrGraph_; }
+    QMenu* mnuEvent() const { return mnuEvent_; }
+    QPushButton* button(const char* name) const;
+
+    bool dragEnabled() const { return gblnDragEnabled_; }
+    bool doubleClick() const { return gblnDoubleClick_; }
+    // The copy cursor is shown over the grid.
+    bool copyCursorShown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildGrid();
+    QPushButton* addButton(const char* name, const char* caption, int leftTwips, int topTwips);
+    void mirrorCell(int row, int col);
+    void mirrorAll();
+    void selectionChanged();
+    void setCurrent(int row, int col);
+    bool isDataCell(int row, int col) const;
+    bool copyPossible(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int row, int col) const;
+    void cellAt(const QPoint& viewportPos, int& row, int& col) const;
+    void mousePress(QMouseEvent* e);
+    void mouseMove(QMouseEvent* e);
+    void mouseRelease(QMouseEvent* e);
+    void mouseDoubleClick(QMouseEvent* e);
+    void updateButtons();
+    void setTitleFromFile(const QString& path);
+
+    AppState& state_;
+    Link& link_;
+    Operator& op_;
+    GridModel model_;
+
+    QTableWidget* msgCommands_ = nullptr;
+    QMenu* mnuEvent_ = nullptr;
+    QTimer* tmrGraph_ = nullptr;
+    bool enabled_ = true;
+    bool gblnDragEnabled_ = false;
+    bool gblnDoubleClick_ = false;
+    bool settingCurrent_ = false;
+    bool copyCursor_ = false;
+
+    std::function<void(bool)> editHook_;
+    std::function<void()> graphHook_;
+    std::function<void()> settingsHook_;
+
+    // Load-time sizes for the resize rule, in pixels.
+    QSize loadSize_;
+    QSize gridLoadSize_;
+    int row1Top_ = 0;
+    int row2Top_ = 0;
+};
+
+}  // namespace lintor

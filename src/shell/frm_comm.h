@@ -1,0 +1,30 @@
+// The communication settings dialog: which COM port the tool uses.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+
+namespace lintor {
+
+class frmCOMM : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCOMM(QWidget* parent = nullptr);
+
+    // Preselects the item of the current port (COM1 for a port above 4).
+    void SetNowPort(int portNumber);
+    // The item data of the selected item (1..4).
+    int selectedPort() const;
+    QComboBox* cboComm() const { return cboComm_; }
+
+    // Runs the OK sequence for the chosen port; false keeps the dialog open.
+    std::function<bool(int portNumber)> onOk;
+
+private:
+    void okClicked();
+    QComboBox* cboComm_;
+};
+
+}  // namespace lintor

@@ -1,0 +1,75 @@
+#include "shell/frm_progress.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "shell/ui_setup.h"
+
+namespace lintor {
+
+namespace {
+const char* const kProcessing = "処理中．．．";
+}
+
+frmProgress::frmProgress(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName("frmProgress");
+    setWindowTitle(kProcessing);
+    setModal(false);
+    setCursor(Qt::WaitCursor);
+
+    lblTitle_ = new QLabel(kProcessing, this);
+    lblTitle_->setObjectName("lblTitle");
+    lblTitle_->setAlignment(Qt::AlignCenter);
+    prgProgress_ = new QProgressBar(this);
+    prgProgress_->setObjectName("prgProgress");
+    prgProgress_->setRange(0, 62);
+    prgProgress_->setValue(0);
+    prgProgress_->setTextVisible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(TwipsToPixels(240), TwipsToPixels(180), TwipsToPixels(240),
+                               TwipsToPixels(240));
+    layout->addWidget(lblTitle_);
+    layout->addWidget(prgProgress_);
+    setFixedSize(TwipsToPixels(4800), TwipsToPixels(1200));
+}
+
+int frmProgress::maximum() const { return prgProgress_->maximum(); }
+
+void frmProgress::setValue(float value) {
+    value_ = value;
+    long v = std::lround(std::nearbyint(value));
+    prgProgress_->setValue(static_cast<int>(std::clamp<long>(v, 0, prgProgress_->maximum())));
+    repaintNow();
+}
+
+void frmProgress::showNow() {
+    centre();
+    show();
+    raise();
+    repaintNow();
+}
+
+void frmProgress::hideNow() { hide(); }
+
+void frmProgress::centre() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmProgress::repaintNow() {
+    if (!isVisible()) return;
+    lblTitle_->repaint();
+    prgProgress_->repaint();
+    repaint();
+}
+
+}  // namespace lintor

@@ -1,0 +1,99 @@
+#include "shell/gui_operator.h"
+
+#include <QApplication>
+
+#include "shell/frm_progress.h"
+#include "shell/program_info.h"
+
+namespace lintor {
+
+namespace {
+
+QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QMessageBox::StandardButton toButton(Answer a) {
+    switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    QString text = toQt(message.text);
+    text.replace("\r\n", "\n");
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(message.caption.empty() ? toQt(std::string(kProgramTitle))
+                                                : toQt(message.caption));
+    switch (message.icon) {
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    }
+    switch (message.buttons) {
+    case Buttons::Ok:
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(message.defaultButton == Answer::No ? QMessageBox::No
+                                                                  : QMessageBox::Yes);
+        break;
+    case Buttons::YesNoCancel: {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        Answer d = message.defaultButton == Answer::Ok ? Answer::Yes : message.defaultButton;
+        box->setDefaultButton(toButton(d));
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    }
+    return box;
+}
+
+Answer GuiOperator::ToAnswer(QMessageBox::StandardButton button, Buttons buttons) {
+    switch (button) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: break;
+    }
+    // Closed without a button: the box's escape answer.
+    if (buttons == Buttons::YesNoCancel) return Answer::Cancel;
+    if (buttons == Buttons::YesNo) return Answer::No;
+    return Answer::Ok;
+}
+
+Answer GuiOperator::Show(const Message& message) {
+    auto box = BuildBox(message, QApplication::activeWindow());
+    box->exec();
+    auto* clicked = box->clickedButton();
+    QMessageBox::StandardButton b = clicked ? box->standardButton(clicked) : QMessageBox::NoButton;
+    return ToAnswer(b, message.buttons);
+}
+
+int GuiOperator::ProgressMaximum() const { return progress_ ? progress_->maximum() : 62; }
+
+void GuiOperator::ProgressSetValue(float value) {
+    if (progress_) progress_->setValue(value);
+}
+
+void GuiOperator::ProgressShow() {
+    if (progress_) progress_->showNow();
+}
+
+void GuiOperator::ProgressHide() {
+    if (progress_) progress_->hideNow();
+}
+
+}  // namespace lintor

@@ -1,0 +1,374 @@
+#include "shell/shell.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "events/frm_regist.h"
+#include "link/identity.h"
+#include "link/maintenance.h"
+#include "link/modes.h"
+#include "shell/frm_about.h"
+#include "shell/frm_comm.h"
+#include "shell/frm_main.h"
+#include "shell/frm_progress.h"
+#include "shell/gui_operator.h"
+#include "shell/program_info.h"
+#include "sync/ask_user.h"
+#include "sync/compare.h"
+
+namespace lintor {
+
+namespace {
+
+QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A graph program that cannot be made: start-up reports the object as not loaded.
+class NoGraphFactory : public GraphObjectFactory {
+public:
+    std::unique_ptr<GraphObject> Create(GraphError& error) override {
+        error = GraphError::Other;
+        return nullptr;
+    }
+};
+
+// The nine windows that follow the main window's minimise and restore.
+const char* const kFollowers[] = {"frmRegist", "frmEvents", "frmDirect", "frmCommand", "frmAbout",
+                                  "frmCOMM",   "frmLog",    "frmORVO",   "frmOrigin"};
+
+}  // namespace
+
+Shell::Shell(const ShellOptions& options)
+    : link(*options.transport, this),
+      graph(options.graphFactory ? *options.graphFactory
+                                 : *(noGraph_ = std::make_unique<NoGraphFactory>())),
+      block(options.blockName),
+      transport_(*options.transport),
+      lockPath_(options.lockFile.isEmpty() ? DefaultLockFile() : options.lockFile) {
+    if (options.op) {
+        op_ = options.op;
+    } else {
+        guiOp_ = std::make_unique<GuiOperator>();
+        op_ = guiOp_.get();
+    }
+}
+
+Shell::~Shell() {
+    if (!shutDown_ && main_) Shutdown();
+    delete main_.data();
+}
+
+QString Shell::DefaultLockFile() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir + "/lintor.lock";
+}
+
+void Shell::registerWindow(const QString& name, WindowFactory factory) {
+    factories_[name] = std::move(factory);
+}
+
+QWidget* Shell::window(const QString& name) const {
+    if (name == "frmMain") return main_;
+    auto it = windows_.find(name);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+bool Shell::graphStartupFailed(GraphError e) {
+    std::optional<Message> m = GraphStartupMessage(e);
+    if (!m) return false;
+    op_->Show(*m);
+    Shutdown();
+    exitCode_ = 3;
+    return true;
+}
+
+bool Shell::Start(const QString& arguments) {
+    // 1. One instance per user.
+    lock_ = std::make_unique<QLockFile>(lockPath_);
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        op_->Show(Info(std::string(kProgramTitle) + "の二重起動は禁止されています。"));
+        exitCode_ = 1;
+        return false;
+    }
+    // 2, 3. The block shared with the graph program.
+    if (!block.Create()) {
+        op_->Show(SharedBlock::CreateFailedMessage());
+        exitCode_ = 2;
+        return false;
+    }
+    if (!block.Map()) {
+        op_->Show(SharedBlock::MapFailedMessage());
+        block.Close();
+        exitCode_ = 2;
+        return false;
+    }
+    main_ = new frmMain;
+    wireMain();
+    // 5, 6. The graph program's object.
+    if (graphStartupFailed(graph.Create())) return false;
+    if (graphStartupFailed(graph.ResetGraph())) return false;
+    // 7. The firmware check talks to COM1: the command line is read after it.
+    CheckDeviceVersion(link, *op_);
+    // 8. "/C<n>" or "-C<n>".
+    applyCommandLine(link, arguments.toStdString());
+    // 9, 10. Load the windows hidden.
+    main_->winId();
+    if (QScreen* s = QGuiApplication::primaryScreen()) main_->move(s->availableGeometry().topLeft());
+    loadWindows();
+    // 11. SET mode: event list shown, port opened, probe started.
+    main_->SetDefaultSetting();
+    if (link.mode() == Mode::Set && !transport_.isOpen()) {
+        OpenStatus st = transport_.open();
+        if (!st.ok()) {
+            if (std::optional<Message> m = startupPortFailure(st)) op_->Show(*m);
+        }
+    }
+    // 12.
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+    return true;
+}
+
+QWidget* Shell::loadWindow(const QString& name) {
+    QWidget* w = nullptr;
+    if (name == "frmRegist") {
+        regist_ = new frmRegist(state, link, *op_, main_);
+        w = regist_;
+    } else if (name == "frmAbout") {
+        about_ = new frmAbout(main_);
+        w = about_;
+    } else if (name == "frmCOMM") {
+        comm_ = new frmCOMM(main_);
+        comm_->onOk = [this](int port) {
+            if (std::optional<Message> m = applyPortSetting(link, port)) {
+                op_->Show(*m);
+                return false;
+            }
+            return true;
+        };
+        w = comm_;
+    } else if (name == "frmProgress") {
+        progress_ = new frmProgress(main_);
+        if (guiOp_) guiOp_->setProgressWindow(progress_);
+        w = progress_;
+    } else {
+        auto it = factories_.find(name);
+        if (it == factories_.end() || !it->second) return nullptr;
+        w = it->second(*this);
+    }
+    if (w) {
+        w->hide();
+        windows_[name] = w;
+    }
+    return w;
+}
+
+void Shell::loadWindows() {
+    const QPoint below(main_->x(), main_->y() + main_->frameGeometry().height());
+    for (const char* name : kLoadOrder) {
+        QWidget* w = loadWindow(name);
+        // The work windows open just below the main window.
+        if (w && (!strcmp(name, "frmRegist") || !strcmp(name, "frmDirect"))) w->move(below);
+    }
+    main_->setItemAvailable("mnuFileErrorLog", window("frmLog") != nullptr);
+    main_->setItemAvailable("mnuFilePrint", bool(printHook));
+    if (regist_) regist_->setSettingsHook(factories_.count("frmORVO") ? std::function<void()>([this] {
+        if (QWidget* w = window("frmORVO")) {
+            QMetaObject::invokeMethod(w, "ReadObjectData");
+            w->show();
+            w->raise();
+        }
+    }) : std::function<void()>());
+}
+
+void Shell::wireMain() {
+    main_->onClose = [this] { return Shutdown(); };
+    connect(main_, &frmMain::modeSelected, this, &Shell::ChangeMode);
+    connect(main_, &frmMain::probeTick, this, &Shell::Probe);
+    connect(main_, &frmMain::minimised, this, &Shell::MinimiseAll);
+    connect(main_, &frmMain::restored, this, &Shell::RestoreAll);
+    connect(main_, &frmMain::menuTriggered, this, &Shell::onMenu);
+    main_->setItemAvailable("mnuFileErrorLog", false);
+    main_->setItemAvailable("mnuFilePrint", false);
+}
+
+void Shell::setProbeEnabled(bool on) {
+    if (!main_) return;
+    QTimer* t = main_->tmrComm();
+    if (!on) {
+        t->stop();
+    } else if (!t->isActive()) {
+        t->start();
+    }
+}
+
+void Shell::setReceiveEnabled(bool on) {
+    QWidget* direct = window("frmDirect");
+    if (!direct) return;
+    if (auto* t = direct->findChild<QTimer*>("tmrReceive")) {
+        if (!on) {
+            t->stop();
+        } else if (!t->isActive()) {
+            t->start();
+        }
+    }
+}
+
+void Shell::showWindow(const char* name, bool show) {
+    if (QWidget* w = window(name)) {
+        if (show) {
+            w->show();
+            w->raise();
+        } else {
+            w->hide();
+        }
+    }
+}
+
+void Shell::ChangeMode(int index) {
+    static constexpr Mode kModes[] = {Mode::Set, Mode::Direct, Mode::Normal};
+    if (index < 0 || index > 2 || !main_) return;
+    const Mode mode = kModes[index];
+    link.setMode(mode);
+    changeDeviceMode(link, *op_, mode, [this, index](const std::string& status) {
+        if (!status.empty()) main_->setStatusText(toQt(status));
+        for (const char* name : {"frmEvents", "frmCOMM", "frmORVO", "frmOrigin"}) {
+            showWindow(name, false);
+        }
+        if (index == 0) {
+            showWindow("frmDirect", false);
+            showWindow("frmCommand", false);
+            showWindow("frmRegist", true);
+        } else if (index == 1) {
+            showWindow("frmRegist", false);
+            showWindow("frmDirect", true);
+            showWindow("frmCommand", true);
+            graph.ResetGraph();
+            if (QWidget* direct = window("frmDirect")) {
+                if (auto* b = direct->findChild<QAbstractButton*>("cmdList")) b->click();
+            }
+        } else {
+            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"}) showWindow(name, false);
+            graph.ResetGraph();
+        }
+        main_->setFileItemsEnabled(index == 0);
+    });
+    if (index == 0 && regist_) {
+        regist_->activateWindow();
+        if (QWidget* b = regist_->findChild<QWidget*>("cmdRegist")) b->setFocus();
+    } else if (index == 1) {
+        if (QWidget* direct = window("frmDirect")) {
+            direct->activateWindow();
+            if (QWidget* c = direct->findChild<QWidget*>("cboCommand")) c->setFocus();
+        }
+    }
+    main_->setStatusText(QString());
+    link.SetCommState();
+}
+
+void Shell::Probe() {
+    if (!main_) return;
+    ProbeResult r = probeConnection(link);
+    main_->setStatusText(toQt(r.status));
+    if (!r.connected) state.gblnIsConfigChanged = true;
+}
+
+void Shell::MinimiseAll() {
+    for (const char* name : kFollowers) {
+        if (QWidget* w = window(name)) {
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+            w->setEnabled(false);
+        }
+    }
+    if (regist_) regist_->tmrGraph()->stop();
+    graph.ResetGraph();
+}
+
+void Shell::RestoreAll() {
+    for (const char* name : kFollowers) {
+        if (QWidget* w = window(name)) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->setEnabled(true);
+        }
+    }
+}
+
+void Shell::onMenu(const QString& name) {
+    if (name == "mnuFileNew") {
+        if (regist_) regist_->cmdNewClick();
+    } else if (name == "mnuFileLoad") {
+        if (regist_) regist_->cmdFileLoadClick();
+    } else if (name == "mnuFileSave") {
+        if (regist_) regist_->cmdFileSaveClick();
+    } else if (name == "mnuFileGetLastError") {
+        ShowLastError(link, *op_);
+    } else if (name == "mnuFileErrorLog") {
+        if (QWidget* w = window("frmLog")) {
+            QMetaObject::invokeMethod(w, "SetLog");
+            w->show();
+            w->raise();
+        }
+    } else if (name == "mnuFileCompare") {
+        if (!regist_) return;
+        onCompareClicked(
+            link, *op_, state, [this] { return regist_->SaveAllEvents(); },
+            [this](const std::string& title) {
+                FileDialogRequest r;
+                r.title = toQt(title);
+                r.filters = {"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"};
+                r.defaultSuffix = "OVX";
+                r.fileName = toQt(state.fileName);
+                return regist_->fileDialog(r).toStdString();
+            });
+        regist_->ReadAllEvents();
+    } else if (name == "mnuFilePrint") {
+        if (printHook) printHook();
+    } else if (name == "mnuFileExit") {
+        main_->close();
+    } else if (name == "mnuOptionComm") {
+        if (!comm_) return;
+        comm_->SetNowPort(transport_.portNumber());
+        comm_->exec();
+    } else if (name == "mnuOptionReset") {
+        MenuReset(link, *op_);
+    } else if (name == "mnuOptionInit") {
+        FactoryInitialize(link, *op_);
+    } else if (name == "mnuHelpVersion") {
+        CheckDeviceVersion(link, *op_);
+        if (!about_) return;
+        about_->SetVersion(SetVersion(link));
+        about_->exec();
+    }
+}
+
+bool Shell::Shutdown() {
+    if (shutDown_) return true;
+    // 1. Unsaved event data.
+    bool go = regist_ ? regist_->AskUser() : AskUser(*op_, state, [] { return false; });
+    if (!go) return false;
+    shutDown_ = true;
+    // 3-8: every step runs whatever happened before.
+    if (main_) main_->tmrComm()->stop();
+    if (transport_.isOpen()) transport_.close();
+    for (const char* name : kUnloadOrder) {
+        auto it = windows_.find(name);
+        if (it == windows_.end()) continue;
+        delete it->second.data();
+        windows_.erase(it);
+    }
+    graph.Release();
+    block.Close();
+    lock_.reset();
+    return true;
+}
+
+}  // namespace lintor

@@ -1,0 +1,132 @@
+// The running program: its globals, the device link, the graph program, the
+// shared block and the windows; start-up (Main), the mode change, the
+// connection probe and shutdown.
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graph/graph_object.h"
+#include "graph/shared_block.h"
+#include "link/link.h"
+#include "link/operator.h"
+#include "link/transport.h"
+#include "events/frm_regist.h"
+#include "shell/app_state.h"
+#include "shell/frm_about.h"
+#include "shell/frm_comm.h"
+#include "shell/frm_main.h"
+#include "shell/frm_progress.h"
+
+class QWidget;
+
+namespace lintor {
+
+class GuiOperator;
+
+// The order in which start-up loads the windows (frmMain comes first).
+inline const char* const kLoadOrder[] = {"frmRegist", "frmEvents", "frmDirect", "frmCommand",
+                                         "frmAbout",  "frmCOMM",   "frmORVO",   "frmLog",
+                                         "frmOrigin", "frmProgress"};
+// The order in which shutdown unloads them.
+inline const char* const kUnloadOrder[] = {"frmORVO",  "frmEvents",   "frmRegist", "frmDirect",
+                                           "frmAbout", "frmCOMM",     "frmLog",    "frmProgress",
+                                           "frmOrigin", "frmCommand"};
+
+class Shell;
+
+// Builds a window that is not part of the shell itself (editor, console, ...).
+using WindowFactory = std::function<QWidget*(Shell& shell)>;
+
+struct ShellOptions {
+    Transport* transport = nullptr;           // the serial port (required)
+    Operator* op = nullptr;                   // message boxes; nullptr = the windowed ones
+    GraphObjectFactory* graphFactory = nullptr;  // nullptr = no graph program at all
+    std::string blockName = std::string(kSharedBlockName);
+    QString lockFile;                         // "" = the per-user default
+};
+
+class Shell : public QObject, public PortTimers {
+    Q_OBJECT
+public:
+    explicit Shell(const ShellOptions& options);
+    ~Shell() override;
+
+    // Windows built elsewhere are registered before Start; start-up loads
+    // them in their place in the load order.
+    void registerWindow(const QString& name, WindowFactory factory);
+
+    // Main: everything up to the main window shown. False when the program
+    // has to end instead (a message has been shown); exitCode() then says why.
+    bool Start(const QString& arguments);
+    int exitCode() const { return exitCode_; }
+    // The per-user lock that refuses a second instance.
+    static QString DefaultLockFile();
+
+    // The close handler of the main window: false when the operator keeps
+    // the program running.
+    bool Shutdown();
+    bool shutDown() const { return shutDown_; }
+
+    // Mode change for optMode index 0..2 (the click handler).
+    void ChangeMode(int index);
+    // One tick of tmrComm.
+    void Probe();
+    void MinimiseAll();
+    void RestoreAll();
+
+    // PortTimers.
+    void setProbeEnabled(bool on) override;
+    void setReceiveEnabled(bool on) override;
+
+    // The print routine of the event list (mnuFilePrint); empty = not built.
+    std::function<void()> printHook;
+
+    AppState state;
+    Link link;
+    GraphLink graph;
+    SharedBlock block;
+
+    Operator& op() { return *op_; }
+    Transport& transport() { return transport_; }
+    frmMain* main() const { return main_; }
+    frmRegist* regist() const { return regist_; }
+    frmAbout* about() const { return about_; }
+    frmCOMM* comm() const { return comm_; }
+    frmProgress* progress() const { return progress_; }
+    // A loaded window by name, nullptr when it is not loaded.
+    QWidget* window(const QString& name) const;
+
+private:
+    void loadWindows();
+    QWidget* loadWindow(const QString& name);
+    void wireMain();
+    void onMenu(const QString& name);
+    bool graphStartupFailed(GraphError e);
+    void showWindow(const char* name, bool show);
+
+    Transport& transport_;
+    std::unique_ptr<GuiOperator> guiOp_;
+    Operator* op_;
+    std::unique_ptr<GraphObjectFactory> noGraph_;
+    std::unique_ptr<QLockFile> lock_;
+    QString lockPath_;
+    std::map<QString, WindowFactory> factories_;
+    std::map<QString, QPointer<QWidget>> windows_;
+    QPointer<frmMain> main_;
+    QPointer<frmRegist> regist_;
+    QPointer<frmAbout> about_;
+    QPointer<frmCOMM> comm_;
+    QPointer<frmProgress> progress_;
+    int exitCode_ = 0;
+    bool shutDown_ = false;
+};
+
+}  // namespace lintor

@@ -1,0 +1,22 @@
+// Application-wide look of the windows: Japanese standard buttons, the
+// Japanese fonts, and the twips used by the window layouts.
+#pragma once
+
+class QApplication;
+class QWidget;
+
+namespace lintor {
+
+// Loads Qt's own Japanese texts (standard buttons, file dialog) and maps the
+// Windows font names the windows ask for to the installed Japanese faces.
+// Returns false when the Japanese Qt texts could not be loaded.
+bool SetUpJapaneseUi(QApplication& app);
+
+// 1/1440 inch at the screen's logical resolution.
+int TwipsToPixels(int twips);
+int PixelsToTwips(int pixels);
+
+// The default face of every window.
+inline constexpr const char* kUiFontFamily = "ＭＳ 明朝";
+
+}  // namespace lintor
