@@ -14,22 +14,32 @@ namespace {
 
 constexpr int kRateLength = 7;
 
-BoxLayout Shown(const char* caption, int maxLength) { return {caption, true, maxLength, false}; }
-BoxLayout Prepared(const char* caption, int maxLength) { return {caption, false, maxLength, false}; }
+BoxLayout Shown(const char* caption, int maxLength) {
+    return {caption, true, maxLength, false};
+}
+BoxLayout Prepared(const char* caption, int maxLength) {
+    return {caption, false, maxLength, false};
+}
 FrameLayout Frame(const char* caption, const char* first, const char* second, bool shown) {
     return {caption, {first, second}, shown};
 }
 
-bool IsMoveCode(int code) { return code == 0x82 || code == 0x83; }
+bool IsMoveCode(int code) {
+    return code == 0x82 || code == 0x83;
+}
 
 }  // namespace
 
 std::optional<std::string> TravelAmountCaption(int16_t moveUnit) {
     switch (static_cast<uint16_t>(moveUnit) & 0xF000) {
-        case 0x0000: return "移動量(mm)";
-        case 0x1000: return "移動量(回転)";
-        case 0x2000: return "移動量(°)";
-        default: return std::nullopt;
+        case 0x0000:
+            return "移動量(mm)";
+        case 0x1000:
+            return "移動量(回転)";
+        case 0x2000:
+            return "移動量(°)";
+        default:
+            return std::nullopt;
     }
 }
 
@@ -176,7 +186,8 @@ void SetParameter(CommandDialog& dialog, const std::string& text, int16_t moveUn
     CommandForm& form = dialog.form;
     const std::size_t length = text.size();
     auto loadDirection = [&] {
-        if (const auto bits = field(5, 2)) form.direction = (*bits & CommandOption::DirectionCcw) ? 1 : 0;
+        if (const auto bits = field(5, 2))
+            form.direction = (*bits & CommandOption::DirectionCcw) ? 1 : 0;
     };
     auto loadRate = [&] {
         if (const auto reg = field(7, 4)) {
@@ -193,7 +204,8 @@ void SetParameter(CommandDialog& dialog, const std::string& text, int16_t moveUn
     // A rate of 0 leaves the initial setting's box as it is.
     auto loadNonZeroRate = [&](std::size_t from, std::size_t box) {
         const auto reg = field(from, 4);
-        if (reg && *reg != 0) form.data[box] = std::to_string(RegisterToRate(static_cast<uint16_t>(*reg)));
+        if (reg && *reg != 0)
+            form.data[box] = std::to_string(RegisterToRate(static_cast<uint16_t>(*reg)));
     };
     auto loadCount = [&](std::size_t from, std::size_t box) {
         if (const auto count = field(from, 6)) form.data[box] = std::to_string(*count);
@@ -325,9 +337,10 @@ BuilderKey FilterBuilderKey(const CommandDialog& dialog, CommandBox box, int key
         return {FilterHexKey(key), false};
     }
     const int code = dialog.selectedCode();
-    const bool travelBox = IsMoveCode(code) && (box == CommandBox::Data1 || box == CommandBox::Data2);
-    if (key == '-' && (box == CommandBox::Override || travelBox ||
-                       (box == CommandBox::Data0 && code == 0x43))) {
+    const bool travelBox =
+        IsMoveCode(code) && (box == CommandBox::Data1 || box == CommandBox::Data2);
+    if (key == '-' &&
+        (box == CommandBox::Override || travelBox || (box == CommandBox::Data0 && code == 0x43))) {
         return {key, false};
     }
     if (key == '.' && IsMoveCode(code) && box == CommandBox::Data2) return {key, false};
@@ -339,7 +352,9 @@ DialogPlace PlaceBesideEditor(int editorLeft, int editorTop, int editorWidth, in
     return {editorLeft + editorWidth, editorTop + editorHeight - dialogHeight};
 }
 
-bool IsInitialSettingList(const std::vector<CommandEntry>& entries) { return entries.size() < 2; }
+bool IsInitialSettingList(const std::vector<CommandEntry>& entries) {
+    return entries.size() < 2;
+}
 
 std::string ConsoleTextForCommand(const std::string& command) {
     return command.empty() ? std::string() : "03" + command;

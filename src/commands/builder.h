@@ -35,7 +35,9 @@ struct BoxLayout {
     int maxLength = 0;     // 0: no limit
     bool hexInput = true;  // gblnHexInput(i): the box takes hexadecimal keys
     // As many "0" as the length limit (empty for an unused box).
-    std::string initialText() const { return std::string(static_cast<std::size_t>(maxLength), '0'); }
+    std::string initialText() const {
+        return std::string(static_cast<std::size_t>(maxLength), '0');
+    }
     bool operator==(const BoxLayout&) const = default;
 };
 
@@ -64,11 +66,11 @@ KindLayout SetParameterObjects(int code, int16_t moveUnit);
 
 // The values of the dialog's entries: everything MakeCommand reads.
 struct CommandForm {
-    int code = SeparatorValue;             // item value of the selected entry
-    std::array<std::string, DataBoxCount> data;  // txtData(0..4)
-    std::string overrideText;              // txtOverride
-    bool overrideChecked = false;          // chkOverride
-    int direction = 0;                     // 0 "CW", 1 "CCW"
+    int code = SeparatorValue;                    // item value of the selected entry
+    std::array<std::string, DataBoxCount> data;   // txtData(0..4)
+    std::string overrideText;                     // txtOverride
+    bool overrideChecked = false;                 // chkOverride
+    int direction = 0;                            // 0 "CW", 1 "CCW"
     std::array<int, OptionFrameCount> options{};  // 0 first option, 1 second
     bool operator==(const CommandForm&) const = default;
 };
@@ -88,9 +90,9 @@ MakeResult MakeCommand(const CommandForm& form);
 // The whole dialog: its list, the selected entry, the layout and the values.
 struct CommandDialog {
     std::vector<CommandEntry> entries = DesignCommandList();  // cboCommand
-    int listIndex = -1;              // selected entry, -1 none
-    KindLayout layout;               // visibility as currently shown
-    bool overrideBoxShown = false;   // lblOverride and txtOverride
+    int listIndex = -1;                                       // selected entry, -1 none
+    KindLayout layout;                                        // visibility as currently shown
+    bool overrideBoxShown = false;                            // lblOverride and txtOverride
     CommandForm form;
     // The item value of the selected entry, SeparatorValue when none.
     int selectedCode() const;

@@ -35,15 +35,15 @@ inline constexpr int SeparatorValue = -1;
 
 // Option byte bits.
 namespace CommandOption {
-inline constexpr int DirectionCcw = 0x40;     // 0x82-0x86, 0x10, 0x11
-inline constexpr int OverrideForm = 0x04;     // 0x80, 0x81, 0x87, 0x88
-inline constexpr int IndexDetection = 0x01;   // 0x10, 0x11
-inline constexpr int EncoderPosition = 0x01;  // 0x42, 0x43
-inline constexpr int OperationEnabled = 0x80; // 0x02, 0x03
-inline constexpr int ResponseEveryTime = 0x40;// 0x02, 0x03
-inline constexpr int NoZclmpControl = 0x08;   // 0x02
-inline constexpr int SCurve = 0x08;           // 0x00
-inline constexpr int SeparateTables = 0x10;   // 0x00
+inline constexpr int DirectionCcw = 0x40;       // 0x82-0x86, 0x10, 0x11
+inline constexpr int OverrideForm = 0x04;       // 0x80, 0x81, 0x87, 0x88
+inline constexpr int IndexDetection = 0x01;     // 0x10, 0x11
+inline constexpr int EncoderPosition = 0x01;    // 0x42, 0x43
+inline constexpr int OperationEnabled = 0x80;   // 0x02, 0x03
+inline constexpr int ResponseEveryTime = 0x40;  // 0x02, 0x03
+inline constexpr int NoZclmpControl = 0x08;     // 0x02
+inline constexpr int SCurve = 0x08;             // 0x00
+inline constexpr int SeparateTables = 0x10;     // 0x00
 }  // namespace CommandOption
 
 // Every kind the builder can build, in catalogue order (22 kinds).

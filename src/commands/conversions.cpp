@@ -100,7 +100,9 @@ int64_t RegisterToRate(uint16_t reg) {
     return DivideHalfEven(kRateClock, reg);
 }
 
-std::string RateField(int64_t rate) { return HexField(RateToRegister(rate), 4); }
+std::string RateField(int64_t rate) {
+    return HexField(RateToRegister(rate), 4);
+}
 
 std::string PulseCountField(int64_t count) {
     return HexField(static_cast<uint64_t>(count), 6);
@@ -124,7 +126,9 @@ std::string SignedPositionField(int64_t position) {
     return HexField(static_cast<uint32_t>(position), 8);
 }
 
-int32_t SignedPositionValue(uint32_t bits) { return static_cast<int32_t>(bits); }
+int32_t SignedPositionValue(uint32_t bits) {
+    return static_cast<int32_t>(bits);
+}
 
 std::string RangeField(std::string_view typed) {
     std::string text = "0000";

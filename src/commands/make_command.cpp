@@ -51,18 +51,21 @@ private:
 };
 
 NumberCheck RateCheck(bool zeroAccepted) {
-    return {CommandBox::Data0, MinRate, MaxRate, "パルス速度異常。数値と認識できません。",
-            "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。", zeroAccepted};
+    return {CommandBox::Data0,
+            MinRate,
+            MaxRate,
+            "パルス速度異常。数値と認識できません。",
+            "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。",
+            zeroAccepted};
 }
 
 const NumberCheck kTravelCheck = {CommandBox::Data1, MinTravelPulses, MaxTravelPulses,
                                   "パルス数異常。数値と認識できません。", "パルス数異常。"};
 
-const NumberCheck kOverrideCheck = {
-    CommandBox::Override, MinPosition, MaxPosition,
-    "オーバーライド位置異常。数値と認識できません。",
-    "オーバーライド位置異常。オーバーライド位置は-2147483648 から "
-    "+2147483647の範囲で指定してください。"};
+const NumberCheck kOverrideCheck = {CommandBox::Override, MinPosition, MaxPosition,
+                                    "オーバーライド位置異常。数値と認識できません。",
+                                    "オーバーライド位置異常。オーバーライド位置は-2147483648 から "
+                                    "+2147483647の範囲で指定してください。"};
 
 const NumberCheck kPositionCheck = {
     CommandBox::Data0, MinPosition, MaxPosition, "位置データ異常。数値と認識できません。",
@@ -99,7 +102,9 @@ MakeResult MakeCommand(const CommandForm& form) {
     Checker check(form);
     const std::string code = HexField(static_cast<uint64_t>(form.code), 2);
     const int direction = form.direction == 1 ? CommandOption::DirectionCcw : 0;
-    auto second = [&](int frame, int bit) { return form.options[static_cast<std::size_t>(frame)] == 1 ? bit : 0; };
+    auto second = [&](int frame, int bit) {
+        return form.options[static_cast<std::size_t>(frame)] == 1 ? bit : 0;
+    };
     auto option = [](int bits) { return HexField(static_cast<uint64_t>(bits), 2); };
 
     switch (kind->layout) {
@@ -122,7 +127,8 @@ MakeResult MakeCommand(const CommandForm& form) {
             const auto rate = check.Read(RateCheck(kind->acceptsZeroRate));
             if (!rate) return check.failure();
             int bits = direction;
-            if (form.code == 0x10 || form.code == 0x11) bits |= second(0, CommandOption::IndexDetection);
+            if (form.code == 0x10 || form.code == 0x11)
+                bits |= second(0, CommandOption::IndexDetection);
             return Built("04" + code + option(bits) + RateField(*rate));
         }
         case CommandLayout::SpeedChange: {

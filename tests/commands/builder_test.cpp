@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/builder.h"
+
+#include <gtest/gtest.h>
 
 namespace lintor {
 namespace {
@@ -21,7 +21,9 @@ CommandDialog Loaded(int context, const std::string& text, bool relative = false
     return d;
 }
 
-std::string Caption(const CommandDialog& d) { return d.entries[static_cast<std::size_t>(d.listIndex)].caption; }
+std::string Caption(const CommandDialog& d) {
+    return d.entries[static_cast<std::size_t>(d.listIndex)].caption;
+}
 
 TEST(SetParameterObjects, LaysOutEachKind) {
     const KindLayout move = SetParameterObjects(0x82, kMm);
@@ -68,8 +70,8 @@ TEST(SetParameterObjects, TravelAmountFollowsTheMoveUnit) {
         int16_t moveUnit;
         const char* caption;  // nullptr: box hidden
     } cases[] = {
-        {0, "移動量(mm)"}, {100, "移動量(mm)"}, {4296, "移動量(回転)"}, {0x2000, "移動量(°)"},
-        {0x3000, nullptr}, {static_cast<int16_t>(0x8000), nullptr},
+        {0, "移動量(mm)"},     {100, "移動量(mm)"}, {4296, "移動量(回転)"},
+        {0x2000, "移動量(°)"}, {0x3000, nullptr},   {static_cast<int16_t>(0x8000), nullptr},
     };
     for (const auto& c : cases) {
         const BoxLayout box = SetParameterObjects(0x83, c.moveUnit).boxes[2];
@@ -169,7 +171,8 @@ TEST(SetParameter, LoadsCommandTexts) {
     {
         SCOPED_TRACE("initial setting, common table, lower case");
         const CommandDialog d = Loaded(3, "0900001f4006400007d0");
-        EXPECT_EQ(d.form.data, (std::array<std::string, 5>{"1000", "5000", "0000000", "2000", "00000000"}));
+        EXPECT_EQ(d.form.data,
+                  (std::array<std::string, 5>{"1000", "5000", "0000000", "2000", "00000000"}));
         EXPECT_EQ(MakeCommand(d.form).command, "0900001F4006400007D0");
     }
     {
@@ -258,24 +261,31 @@ TEST(LinkedTravelBoxes, ConvertWithThePulsesPerUnit) {
         const char* pulses;
         const char* amount;
     } toAmount[] = {
-        {100, "10000", "100.000"}, {100, "-1", "-0.010"}, {100, "", "0.000"}, {100, "-", "0.000"},
-        {0, "7", "7.000"},         {16, "1", "0.063"},    {4096 + 3, "1", "0.333"},
-        {3000, "-1", "0.000"},     {1, "00000000000", "0.000"},
+        {100, "10000", "100.000"}, {100, "-1", "-0.010"}, {100, "", "0.000"},
+        {100, "-", "0.000"},       {0, "7", "7.000"},     {16, "1", "0.063"},
+        {4096 + 3, "1", "0.333"},  {3000, "-1", "0.000"}, {1, "00000000000", "0.000"},
     };
     for (const auto& c : toAmount) {
-        EXPECT_EQ(TravelAmountText(c.pulses, c.moveUnit), c.amount) << c.pulses << " / " << c.moveUnit;
+        EXPECT_EQ(TravelAmountText(c.pulses, c.moveUnit), c.amount)
+            << c.pulses << " / " << c.moveUnit;
     }
     const struct {
         int16_t moveUnit;
         const char* amount;
         const char* pulses;
     } toPulses[] = {
-        {100, "2.5", "250"},     {100, "-1", "-100"},      {0, "12", "12"},     {100, "", "0"},
-        {100, ".", "0"},         {100, "99999999999", "4294967295"},
-        {100, "-99999999999", "-2147483648"},              {3, "0.5", "2"},
+        {100, "2.5", "250"},
+        {100, "-1", "-100"},
+        {0, "12", "12"},
+        {100, "", "0"},
+        {100, ".", "0"},
+        {100, "99999999999", "4294967295"},
+        {100, "-99999999999", "-2147483648"},
+        {3, "0.5", "2"},
     };
     for (const auto& c : toPulses) {
-        EXPECT_EQ(TravelPulsesText(c.amount, c.moveUnit), c.pulses) << c.amount << " * " << c.moveUnit;
+        EXPECT_EQ(TravelPulsesText(c.amount, c.moveUnit), c.pulses)
+            << c.amount << " * " << c.moveUnit;
     }
 
     CommandDialog d = Opened(0, 100);

@@ -1,6 +1,7 @@
+#include "commands/catalogue.h"
+
 #include <gtest/gtest.h>
 
-#include "commands/catalogue.h"
 #include "commands/decode.h"
 #include "commands/key_filters.h"
 
@@ -28,8 +29,8 @@ TEST(CommandList, EachContextOffersItsKinds) {
               (std::vector<int>{S, 0x80, 0x81, 0x82, 0x83, 0x85, 0x86, 0x87, 0x88, 0x10, 0x11, S,
                                 0x43, S, 0x00, 0xFF}));
     EXPECT_EQ(Values(*CommandListFor(1)),
-              (std::vector<int>{S, 0x80, 0x81, 0x82, 0x83, 0x85, 0x86, 0x87, 0x88, 0x10, 0x11, S,
-                                0x24, 0x27, 0x41, 0x42, 0x43, 0x4D, 0x40, S, 0x00, 0xFF}));
+              (std::vector<int>{S, 0x80, 0x81, 0x82, 0x83, 0x85, 0x86, 0x87, 0x88, 0x10, 0x11,
+                                S, 0x24, 0x27, 0x41, 0x42, 0x43, 0x4D, 0x40, S,    0x00, 0xFF}));
     EXPECT_EQ(*CommandListFor(3), (std::vector<CommandEntry>{{"初期設定", 0x00}}));
     EXPECT_FALSE(CommandListFor(2).has_value());
     EXPECT_FALSE(CommandListFor(-1).has_value());
@@ -52,8 +53,8 @@ TEST(KeyFilters, AdmitDigitsHexAndBackspace) {
         int digit;
         int hex;
     } cases[] = {
-        {'0', '0', '0'}, {'9', '9', '9'}, {'A', 0, 'A'}, {'F', 0, 'F'}, {'a', 0, 'a'},
-        {'f', 0, 'f'},   {'G', 0, 0},     {'g', 0, 0},   {'-', 0, 0},   {'.', 0, 0},
+        {'0', '0', '0'}, {'9', '9', '9'}, {'A', 0, 'A'}, {'F', 0, 'F'},  {'a', 0, 'a'},
+        {'f', 0, 'f'},   {'G', 0, 0},     {'g', 0, 0},   {'-', 0, 0},    {'.', 0, 0},
         {8, 8, 8},       {13, 0, 0},      {' ', 0, 0},   {0xFF10, 0, 0},  // full-width 0
     };
     for (const auto& c : cases) {

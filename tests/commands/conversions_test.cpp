@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/conversions.h"
+
+#include <gtest/gtest.h>
 
 namespace lintor {
 namespace {
@@ -10,15 +10,11 @@ TEST(RateRegister, RoundsToNearestWithHalvesToEven) {
         int64_t rate;
         const char* field;
     } cases[] = {
-        {123, "FE11"},       // 65,040.65
-        {2000000, "0004"},
-        {1000, "1F40"},
-        {5000, "0640"},
-        {800, "2710"},
-        {500, "3E80"},
-        {128000, "003E"},    // 62.5 -> 62
-        {640000, "000C"},    // 12.5 -> 12
-        {5120, "061A"},      // 1,562.5 -> 1,562
+        {123, "FE11"},  // 65,040.65
+        {2000000, "0004"}, {1000, "1F40"}, {5000, "0640"},
+        {800, "2710"},     {500, "3E80"},  {128000, "003E"},  // 62.5 -> 62
+        {640000, "000C"},                                     // 12.5 -> 12
+        {5120, "061A"},                                       // 1,562.5 -> 1,562
         {0, "0000"},
     };
     for (const auto& c : cases) EXPECT_EQ(RateField(c.rate), c.field) << c.rate;
@@ -29,9 +25,10 @@ TEST(RateRegister, ReadsBackTheSameWay) {
         uint16_t reg;
         int64_t rate;
     } cases[] = {
-        {0xFE11, 123}, {0x0004, 2000000}, {0x1F40, 1000}, {0x0640, 5000},
+        {0xFE11, 123},  {0x0004, 2000000},
+        {0x1F40, 1000}, {0x0640, 5000},
         {5120, 1562},  // 1,562.5 -> even
-        {0xFFFF, 122}, {0, 0},
+        {0xFFFF, 122},  {0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RegisterToRate(c.reg), c.rate) << c.reg;
 }
@@ -41,9 +38,9 @@ TEST(TravelPulses, SplitsModulo32BitsAndReadsBackSignedOrUnsigned) {
         int64_t v;
         const char* field;
     } cases[] = {
-        {10000, "00002710"},       {-1, "FFFFFFFF"},          {4294967295LL, "FFFFFFFF"},
-        {-2147483648LL, "80000000"}, {65536, "00010000"},      {-65536, "FFFF0000"},
-        {-65537, "FFFEFFFF"},      {2147483648LL, "80000000"}, {0, "00000000"},
+        {10000, "00002710"},         {-1, "FFFFFFFF"},           {4294967295LL, "FFFFFFFF"},
+        {-2147483648LL, "80000000"}, {65536, "00010000"},        {-65536, "FFFF0000"},
+        {-65537, "FFFEFFFF"},        {2147483648LL, "80000000"}, {0, "00000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(TravelPulsesField(c.v), c.field) << c.v;
 
@@ -74,10 +71,10 @@ TEST(ParseDecimal, ReadsWhatABoxHolds) {
         const char* text;
         std::optional<long double> value;
     } cases[] = {
-        {"1000", 1000},    {"0000000", 0},  {"-100", -100}, {" 42 ", 42}, {"+7", 7},
-        {"2.5", 2.5L},     {"1.", 1},       {".5", 0.5L},   {"", {}},     {"-", {}},
-        {".", {}},         {"1-2", {}},     {"1e3", {}},    {"0x10", {}}, {"1.2.3", {}},
-        {"１２", {}},  // full-width digits are no number
+        {"1000", 1000}, {"0000000", 0}, {"-100", -100}, {" 42 ", 42}, {"+7", 7}, {"2.5", 2.5L},
+        {"1.", 1},      {".5", 0.5L},   {"", {}},       {"-", {}},    {".", {}}, {"1-2", {}},
+        {"1e3", {}},    {"0x10", {}},   {"1.2.3", {}},  {"１２", {}},  // full-width digits are no
+                                                                       // number
     };
     for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
 }

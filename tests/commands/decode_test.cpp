@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/decode.h"
+
+#include <gtest/gtest.h>
 
 namespace lintor {
 namespace {
@@ -20,9 +20,9 @@ TEST(CommandToStr, NamesTheKindOfAWholeCommandText) {
         {"0101", "不明なコマンド"},
         {"014d", "バージョン読出"},
         {"014D", "バージョン読出"},
-        {"01G0", "初期設定"},        // reading stops at once: code 0
-        {"014G", "不明なコマンド"},  // reads as 4
-        {"0282", "加減速動作"},      // count pair and length are not checked
+        {"01G0", "初期設定"},                // reading stops at once: code 0
+        {"014G", "不明なコマンド"},          // reads as 4
+        {"0282", "加減速動作"},              // count pair and length are not checked
         {"03028000", "インポジション設定"},  // a header is not stripped
     };
     for (const auto& c : cases) EXPECT_EQ(CommandToStr(c.text), c.name) << c.text;
