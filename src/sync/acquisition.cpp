@@ -18,7 +18,9 @@ EventRecord emptyEvent() {
     return e;
 }
 
-void WriteEmptyEvent(AppState& state, int eventNo) { state.gtypEvents[eventNo] = emptyEvent(); }
+void WriteEmptyEvent(AppState& state, int eventNo) {
+    state.gtypEvents[eventNo] = emptyEvent();
+}
 
 bool parseViewReply(const std::vector<std::string>& lines, EventRecord& event) {
     if (lines.size() < 3 || !sync::isOkStatus(lines)) return false;

@@ -7,12 +7,12 @@ bool AskUser(Operator& op, const AppState& state, const std::function<bool()>& s
     Message question{"イベント情報はファイルに保存されていません。ファイルに保存しますか？",
                      Buttons::YesNoCancel, Icon::None, Answer::Yes, ""};
     switch (op.Show(question)) {
-    case Answer::Yes:
-        return save ? save() : false;
-    case Answer::No:
-        return true;
-    default:
-        return false;
+        case Answer::Yes:
+            return save ? save() : false;
+        case Answer::No:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -20,7 +20,8 @@ std::string settingsDifference(const DeviceConfig& d, const DeviceConfig& f) {
         return kSettings + "「イベント番号指定による動作」設定が違います。";
     }
     if (d.DefaultInit != f.DefaultInit) return kSettings + "「デフォルト初期設定命令」が違います。";
-    if (d.MoveUnit != f.MoveUnit) return kSettings + "「移動量」または「移動量単位」設定が違います。";
+    if (d.MoveUnit != f.MoveUnit)
+        return kSettings + "「移動量」または「移動量単位」設定が違います。";
     if (d.LimitEnable != f.LimitEnable) return kSettings + "「リミットイネーブル」設定が違います。";
     if (d.LimitLogic != f.LimitLogic) return kSettings + "「リミット論理」設定が違います。";
     if (d.FullStep != f.FullStep) {
@@ -55,24 +56,24 @@ std::string eventDifference(const EventRecord& d, const EventRecord& f) {
     }
 
     switch (d.Category) {
-    case static_cast<uint8_t>(EventCategory::Issue):
-    case static_cast<uint8_t>(EventCategory::Jog):
-    case static_cast<uint8_t>(EventCategory::Sequential):
-        break;
-    default:
-        if (d.Parameter != f.Parameter) {
-            switch (d.Category) {
-            case static_cast<uint8_t>(EventCategory::Wait):
-                return " 「待機時間」設定が違います。";
-            case static_cast<uint8_t>(EventCategory::Watch):
-            case static_cast<uint8_t>(EventCategory::Interrupt):
-                return " 「レスポンスコード」設定が違います。";
-            case static_cast<uint8_t>(EventCategory::OriginReturn):
-                return " 「動作モード」設定が違います。";
-            default:
-                return " 「オプションパラメータ」設定が違います。";
+        case static_cast<uint8_t>(EventCategory::Issue):
+        case static_cast<uint8_t>(EventCategory::Jog):
+        case static_cast<uint8_t>(EventCategory::Sequential):
+            break;
+        default:
+            if (d.Parameter != f.Parameter) {
+                switch (d.Category) {
+                    case static_cast<uint8_t>(EventCategory::Wait):
+                        return " 「待機時間」設定が違います。";
+                    case static_cast<uint8_t>(EventCategory::Watch):
+                    case static_cast<uint8_t>(EventCategory::Interrupt):
+                        return " 「レスポンスコード」設定が違います。";
+                    case static_cast<uint8_t>(EventCategory::OriginReturn):
+                        return " 「動作モード」設定が違います。";
+                    default:
+                        return " 「オプションパラメータ」設定が違います。";
+                }
             }
-        }
     }
 
     if (d.NextEvent != f.NextEvent) return " 「継続イベント」設定が違います。";
@@ -127,8 +128,8 @@ void onCompareClicked(Link& link, Operator& op, AppState& state, const std::func
         op.Show(Info("データの比較はできませんでした。"));
         return;
     }
-    op.Show(Info(compareDeviceWithFile(state.gtypConfig, state.gtypEvents, file.config,
-                                       file.events)));
+    op.Show(
+        Info(compareDeviceWithFile(state.gtypConfig, state.gtypEvents, file.config, file.events)));
 }
 
 }  // namespace lintor

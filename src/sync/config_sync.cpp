@@ -11,10 +11,14 @@ namespace lintor {
 namespace {
 
 constexpr std::array<const char*, kConfigItemCount> kRegistFailure = {
-    "自動起動モード設定失敗。",          "接点検出モード設定失敗。",
-    "リミットイネーブル設定失敗。",      "リミット論理設定失敗。",
-    "ドライバコントロールモード設定失敗。", "自動電流低減モード設定失敗。",
-    "デフォルト初期設定登録失敗。",      "移動量設定失敗。",
+    "自動起動モード設定失敗。",
+    "接点検出モード設定失敗。",
+    "リミットイネーブル設定失敗。",
+    "リミット論理設定失敗。",
+    "ドライバコントロールモード設定失敗。",
+    "自動電流低減モード設定失敗。",
+    "デフォルト初期設定登録失敗。",
+    "移動量設定失敗。",
 };
 
 // Limit check boxes 0..3 stand for the bits 8, 4, 2, 1.
@@ -22,21 +26,43 @@ constexpr std::array<uint8_t, 4> kLimitBits = {8, 4, 2, 1};
 
 constexpr std::size_t kReadPrefix = 10;  // "READ : XX["
 
-std::string itemText(int item) { return "CONFIG " + sync::twoDigitHex(item); }
+std::string itemText(int item) {
+    return "CONFIG " + sync::twoDigitHex(item);
+}
 
-bool yes(int16_t v) { return v != 0; }
+bool yes(int16_t v) {
+    return v != 0;
+}
 
 void setDefault(int item, DeviceConfig& c) {
     switch (item) {
-    case 0: c.AutoRun = 0; c.AutoRunEvent = 0; break;
-    case 1: c.RunByEventNo = -1; break;
-    case 2: c.LimitEnable = 0; break;
-    case 3: c.LimitLogic = 0; break;
-    case 4: c.FullStep = 0; break;
-    case 5: c.CurrentDown = -1; break;
-    case 6: c.DefaultInit.clear(); break;
-    case 7: c.MoveUnit = 1; break;
-    default: break;
+        case 0:
+            c.AutoRun = 0;
+            c.AutoRunEvent = 0;
+            break;
+        case 1:
+            c.RunByEventNo = -1;
+            break;
+        case 2:
+            c.LimitEnable = 0;
+            break;
+        case 3:
+            c.LimitLogic = 0;
+            break;
+        case 4:
+            c.FullStep = 0;
+            break;
+        case 5:
+            c.CurrentDown = -1;
+            break;
+        case 6:
+            c.DefaultInit.clear();
+            break;
+        case 7:
+            c.MoveUnit = 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -50,15 +76,32 @@ bool allDigits(const std::string& s) {
 std::string configRegistText(int item, const DeviceConfig& c) {
     std::string value;
     switch (item) {
-    case 0: value = yes(c.AutoRun) ? sync::twoDigitHex(c.AutoRunEvent) : "00"; break;
-    case 1: value = yes(c.RunByEventNo) ? "00" : "FF"; break;
-    case 2: value = sync::twoDigitHex(c.LimitEnable); break;
-    case 3: value = sync::twoDigitHex(c.LimitLogic); break;
-    case 4: value = yes(c.FullStep) ? "01" : "00"; break;
-    case 5: value = yes(c.CurrentDown) ? "00" : "01"; break;
-    case 6: value = c.DefaultInit.empty() ? "00" : c.DefaultInit; break;
-    case 7: value = sync::fourDigitHex(c.MoveUnit); break;
-    default: break;
+        case 0:
+            value = yes(c.AutoRun) ? sync::twoDigitHex(c.AutoRunEvent) : "00";
+            break;
+        case 1:
+            value = yes(c.RunByEventNo) ? "00" : "FF";
+            break;
+        case 2:
+            value = sync::twoDigitHex(c.LimitEnable);
+            break;
+        case 3:
+            value = sync::twoDigitHex(c.LimitLogic);
+            break;
+        case 4:
+            value = yes(c.FullStep) ? "01" : "00";
+            break;
+        case 5:
+            value = yes(c.CurrentDown) ? "00" : "01";
+            break;
+        case 6:
+            value = c.DefaultInit.empty() ? "00" : c.DefaultInit;
+            break;
+        case 7:
+            value = sync::fourDigitHex(c.MoveUnit);
+            break;
+        default:
+            break;
     }
     return itemText(item) + " " + value + "\r\n";
 }
@@ -84,20 +127,31 @@ bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConf
     const std::string_view data(lines[2]);
     const auto byte = static_cast<uint8_t>(sync::readHex(data.substr(kReadPrefix, 2)));
     switch (item) {
-    case 0:
-        c.AutoRun = byte != 0 ? -1 : 0;
-        c.AutoRunEvent = byte;
-        break;
-    case 1: c.RunByEventNo = byte == 0 ? -1 : 0; break;
-    case 2: c.LimitEnable = static_cast<uint8_t>(sync::readHex(data.substr(11, 1))); break;
-    case 3: c.LimitLogic = byte; break;
-    case 4: c.FullStep = (byte & 1) ? -1 : 0; break;
-    case 5: c.CurrentDown = (byte & 1) ? 0 : -1; break;
-    case 7:
-        c.MoveUnit = static_cast<int16_t>(
-            static_cast<uint16_t>(sync::readHex(data.substr(kReadPrefix, 4))));
-        break;
-    default: break;
+        case 0:
+            c.AutoRun = byte != 0 ? -1 : 0;
+            c.AutoRunEvent = byte;
+            break;
+        case 1:
+            c.RunByEventNo = byte == 0 ? -1 : 0;
+            break;
+        case 2:
+            c.LimitEnable = static_cast<uint8_t>(sync::readHex(data.substr(11, 1)));
+            break;
+        case 3:
+            c.LimitLogic = byte;
+            break;
+        case 4:
+            c.FullStep = (byte & 1) ? -1 : 0;
+            break;
+        case 5:
+            c.CurrentDown = (byte & 1) ? 0 : -1;
+            break;
+        case 7:
+            c.MoveUnit = static_cast<int16_t>(
+                static_cast<uint16_t>(sync::readHex(data.substr(kReadPrefix, 4))));
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -114,8 +168,8 @@ bool RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
             error = CheckResponse(SplitReply(link.SendCommand(text, 80)));
         }
         if (!error.empty()) {
-            op.Show(Info(std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" +
-                         error));
+            op.Show(
+                Info(std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" + error));
             return false;
         }
     }

@@ -23,16 +23,16 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
     std::string head = "REGIST " + twoDigitHex(eventNo);
 
     if (event.Category == static_cast<uint8_t>(EventCategory::OriginReturn)) {
-        return head + " 04 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) +
-               " " + twoDigitHex(event.Parameter) + " " + init + "\r\n";
+        return head + " 04 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) + " " +
+               twoDigitHex(event.Parameter) + " " + init + "\r\n";
     }
     if (event.Category == static_cast<uint8_t>(EventCategory::Jog)) {
         std::string& move = event.Commands[1];
         if (sync::mid(move, 2, 2) == "86") {
             move = std::string(sync::mid(move, 0, 6)) + std::string(sync::mid(init, 6, 4));
         }
-        return head + " 05 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) +
-               " " + plainHex(jogStep(init)) + " " + init + " " + move + "\r\n";
+        return head + " 05 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) + " " +
+               plainHex(jogStep(init)) + " " + init + " " + move + "\r\n";
     }
 
     std::string list;
@@ -44,15 +44,15 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
     head += " " + twoDigitHex(event.Category) + " " + twoDigitHex(event.Flags) + " " +
             twoDigitHex(event.NextEvent);
     switch (event.Category) {
-    case static_cast<uint8_t>(EventCategory::Wait):
-        head += " " + fourDigitHex(event.Parameter);
-        break;
-    case static_cast<uint8_t>(EventCategory::Watch):
-    case static_cast<uint8_t>(EventCategory::Interrupt):
-        head += " " + twoDigitHex(event.Parameter);
-        break;
-    default:
-        break;
+        case static_cast<uint8_t>(EventCategory::Wait):
+            head += " " + fourDigitHex(event.Parameter);
+            break;
+        case static_cast<uint8_t>(EventCategory::Watch):
+        case static_cast<uint8_t>(EventCategory::Interrupt):
+            head += " " + twoDigitHex(event.Parameter);
+            break;
+        default:
+            break;
     }
     return head + " " + list + "\r\n";
 }
@@ -74,8 +74,8 @@ bool RegistAllEvents(Link& link, Operator& op, AppState& state) {
     for (int n = 1; n <= MaxEventNo; ++n) {
         std::string error = RegistEvent(link, state, n);
         if (!error.empty()) {
-            op.Show(Info("イベント登録中にエラーがありました。EventNo=" + std::to_string(n) + "\r\n" +
-                         error));
+            op.Show(Info("イベント登録中にエラーがありました。EventNo=" + std::to_string(n) +
+                         "\r\n" + error));
             ok = false;
             break;
         }

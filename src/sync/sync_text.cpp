@@ -28,11 +28,17 @@ std::string plainHex(int64_t value) {
     return buf;
 }
 
-std::string twoDigitHex(int64_t value) { return lastChars("00" + plainHex(value), 2); }
+std::string twoDigitHex(int64_t value) {
+    return lastChars("00" + plainHex(value), 2);
+}
 
-std::string fourDigitHex(int64_t value) { return lastChars("0000" + plainHex(value), 4); }
+std::string fourDigitHex(int64_t value) {
+    return lastChars("0000" + plainHex(value), 4);
+}
 
-std::string twoDigitDecimal(int value) { return lastChars("00" + std::to_string(value), 2); }
+std::string twoDigitDecimal(int value) {
+    return lastChars("00" + std::to_string(value), 2);
+}
 
 int64_t divRoundHalfEven(int64_t num, int64_t den) {
     int64_t q = num / den;
@@ -82,7 +88,9 @@ bool hasControlChars(std::string_view text) {
     return false;
 }
 
-std::string controlCharsError() { return "Error:0 コマンドに送信できない制御文字が含まれています"; }
+std::string controlCharsError() {
+    return "Error:0 コマンドに送信できない制御文字が含まれています";
+}
 
 void sendSetPreamble(Link& link, int setWaitMs) {
     link.SendCommand("\r\n", 20);

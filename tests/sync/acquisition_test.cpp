@@ -22,15 +22,39 @@ TEST(ParseViewReply, ReadsRecordAndCommandLines) {
     };
     const std::string p = "EVENT01 : 00/04 : ";  // 18 characters, not interpreted
     const std::vector<Case> cases = {
-        {"record with one command", {"VIEW 01", "OK", "00 : 02 : 05 : 0000", p + "86400000", "> "},
-         true, 0, 2, 5, 0, {"0486400000", "", "", ""}},
-        {"unsigned parameter, four commands, lower case", {"", "ok", "01 : 0a : 3E : FFFF",
-         p + "00001F4006400007D0", p + "01FF", p + "86400000", p + "85000100"},
-         true, 1, 10, 62, 65535, {"0900001F4006400007D0", "0201FF", "0486400000", "0485000100"}},
-        {"prefix only gives an empty command", {"", "OK", "05 : 00 : 00 : 0019", p, p + "86"},
-         true, 5, 0, 0, 25, {"", "0186", "", ""}},
-        {"odd lengths round half to even", {"", "OK", "00 : 00 : 00 : 0000", p + "1234567",
-         p + "12345", p + "1"}, true, 0, 0, 0, 0, {"041234567", "0212345", "001", ""}},
+        {"record with one command",
+         {"VIEW 01", "OK", "00 : 02 : 05 : 0000", p + "86400000", "> "},
+         true,
+         0,
+         2,
+         5,
+         0,
+         {"0486400000", "", "", ""}},
+        {"unsigned parameter, four commands, lower case",
+         {"", "ok", "01 : 0a : 3E : FFFF", p + "00001F4006400007D0", p + "01FF", p + "86400000",
+          p + "85000100"},
+         true,
+         1,
+         10,
+         62,
+         65535,
+         {"0900001F4006400007D0", "0201FF", "0486400000", "0485000100"}},
+        {"prefix only gives an empty command",
+         {"", "OK", "05 : 00 : 00 : 0019", p, p + "86"},
+         true,
+         5,
+         0,
+         0,
+         25,
+         {"", "0186", "", ""}},
+        {"odd lengths round half to even",
+         {"", "OK", "00 : 00 : 00 : 0000", p + "1234567", p + "12345", p + "1"},
+         true,
+         0,
+         0,
+         0,
+         0,
+         {"041234567", "0212345", "001", ""}},
         {"no command lines", {"", "OK", "02 : 00 : 00 : 0003"}, true, 2, 0, 0, 3, {}},
         {"record too short, colons elsewhere", {"", "OK", "1 : 2 : 3 : 4"}, false, 0, 0, 0, 0, {}},
         {"18 characters", {"", "OK", "00 : 02 : 05 : 000"}, false, 0, 0, 0, 0, {}},
@@ -157,7 +181,8 @@ TEST_F(AcquisitionTest, AcquireButtonWithFailedEventsKeepsCaptionAndFile) {
     EXPECT_EQ(state.fileName, "/data/line1.OVX");
     EXPECT_FALSE(state.gblnIsConfigChanged);  // cleared once the settings were read
     EXPECT_EQ(op.texts().back(),
-              "イベント読み込み中にエラーがありました。EventNo=5\r\nError:0 ORVO-7000からの応答がありません");
+              "イベント読み込み中にエラーがありました。EventNo=5\r\nError:0 "
+              "ORVO-7000からの応答がありません");
 }
 
 }  // namespace

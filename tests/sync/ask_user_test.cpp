@@ -30,7 +30,12 @@ TEST(AskUser, AsksOnlyForUnsavedDataAndFollowsTheAnswer) {
         AppState state;
         state.gblnIsDataChanged = c.changed;
         int saves = 0;
-        EXPECT_EQ(AskUser(op, state, [&] { ++saves; return c.saveResult; }), c.expected);
+        EXPECT_EQ(AskUser(op, state,
+                          [&] {
+                              ++saves;
+                              return c.saveResult;
+                          }),
+                  c.expected);
         EXPECT_EQ(saves, c.saves);
         if (!c.changed) {
             EXPECT_TRUE(op.messages.empty());

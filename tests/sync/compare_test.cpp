@@ -49,7 +49,10 @@ TEST(CompareDeviceWithFile, SettingsInOrder) {
          [](auto& c) { c.CurrentDown = 0; }},
         // The first difference wins.
         {"ORVO-7000詳細設定 「移動量」または「移動量単位」設定が違います。",
-         [](auto& c) { c.MoveUnit = 2; c.LimitLogic = 3; }},
+         [](auto& c) {
+             c.MoveUnit = 2;
+             c.LimitLogic = 3;
+         }},
         // The event number counts only while automatic run is on.
         {kSame, [](auto& c) { c.AutoRunEvent = 9; }},
     };
@@ -78,52 +81,150 @@ TEST(CompareDeviceWithFile, EventRules) {
     };
     auto cmd = [](EventRecord& e) { e.Commands[0] = "0486400000"; };
     auto kind = [cmd](uint8_t category) {
-        return [cmd, category](EventRecord& e) { cmd(e); e.Category = category; };
+        return [cmd, category](EventRecord& e) {
+            cmd(e);
+            e.Category = category;
+        };
     };
     const std::vector<Case> cases = {
-        {"both without commands", [](auto& e) { e.Category = 2; e.Flags = 7; e.NextEvent = 1; },
+        {"both without commands",
+         [](auto& e) {
+             e.Category = 2;
+             e.Flags = 7;
+             e.NextEvent = 1;
+         },
          [](auto& e) { e.Category = 3; }, ""},
         {"commands on one side only", cmd, [](auto&) {}, " 「コマンド」設定が違います。"},
         {"kind", kind(1), kind(2), " 「イベント種別」設定が違います。"},
-        {"absolute position bit first", [cmd](auto& e) { cmd(e); e.Flags = 2 | 1; },
-         [cmd](auto& e) { cmd(e); e.NextEvent = 4; }, " 「動作位置は相対位置指定」設定が違います。"},
-        {"override bit", [cmd](auto& e) { cmd(e); e.Flags = 1 | 8; }, cmd,
-         " 「オーバーライド位置は相対位置指定」設定が違います。"},
-        {"forced init bit", [cmd](auto& e) { cmd(e); e.Flags = 8; }, cmd,
-         " 「初期設定命令を必ず発行」設定が違います。"},
-        {"clear-position bit is ignored", [cmd](auto& e) { cmd(e); e.Flags = 4; }, cmd, ""},
-        {"flags of a return event are ignored", [cmd](auto& e) { cmd(e); e.Category = 4; e.Flags = 2; },
+        {"absolute position bit first",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Flags = 2 | 1;
+         },
+         [cmd](auto& e) {
+             cmd(e);
+             e.NextEvent = 4;
+         },
+         " 「動作位置は相対位置指定」設定が違います。"},
+        {"override bit",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Flags = 1 | 8;
+         },
+         cmd, " 「オーバーライド位置は相対位置指定」設定が違います。"},
+        {"forced init bit",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Flags = 8;
+         },
+         cmd, " 「初期設定命令を必ず発行」設定が違います。"},
+        {"clear-position bit is ignored",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Flags = 4;
+         },
+         cmd, ""},
+        {"flags of a return event are ignored",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 4;
+             e.Flags = 2;
+         },
          kind(4), ""},
-        {"wait time", [cmd](auto& e) { cmd(e); e.Category = 1; e.Parameter = 300; }, kind(1),
-         " 「待機時間」設定が違います。"},
-        {"response code of watch", [cmd](auto& e) { cmd(e); e.Category = 2; e.Parameter = 1; },
+        {"wait time",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 1;
+             e.Parameter = 300;
+         },
+         kind(1), " 「待機時間」設定が違います。"},
+        {"response code of watch",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 2;
+             e.Parameter = 1;
+         },
          kind(2), " 「レスポンスコード」設定が違います。"},
-        {"response code of interrupt", [cmd](auto& e) { cmd(e); e.Category = 3; e.Parameter = 1; },
+        {"response code of interrupt",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 3;
+             e.Parameter = 1;
+         },
          kind(3), " 「レスポンスコード」設定が違います。"},
-        {"return mode", [cmd](auto& e) { cmd(e); e.Category = 4; e.Parameter = 1; }, kind(4),
-         " 「動作モード」設定が違います。"},
+        {"return mode",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 4;
+             e.Parameter = 1;
+         },
+         kind(4), " 「動作モード」設定が違います。"},
         {"option parameter of another kind",
-         [cmd](auto& e) { cmd(e); e.Category = 7; e.Parameter = 1; }, kind(7),
-         " 「オプションパラメータ」設定が違います。"},
-        {"parameter of issue ignored", [cmd](auto& e) { cmd(e); e.Parameter = 5; }, cmd, ""},
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 7;
+             e.Parameter = 1;
+         },
+         kind(7), " 「オプションパラメータ」設定が違います。"},
+        {"parameter of issue ignored",
+         [cmd](auto& e) {
+             cmd(e);
+             e.Parameter = 5;
+         },
+         cmd, ""},
         {"parameter of sequential ignored",
-         [cmd](auto& e) { cmd(e); e.Category = 6; e.Parameter = 5; }, kind(6), ""},
-        {"next event", [cmd](auto& e) { cmd(e); e.NextEvent = 2; }, cmd,
-         " 「継続イベント」設定が違います。"},
+         [cmd](auto& e) {
+             cmd(e);
+             e.Category = 6;
+             e.Parameter = 5;
+         },
+         kind(6), ""},
+        {"next event",
+         [cmd](auto& e) {
+             cmd(e);
+             e.NextEvent = 2;
+         },
+         cmd, " 「継続イベント」設定が違います。"},
         {"commands moved between slots", [](auto& e) { e.Commands[0] = "0301FF"; },
          [](auto& e) { e.Commands[1] = "0301FF"; }, ""},
         {"commands differ in case", [](auto& e) { e.Commands[0] = "0301FF"; },
          [](auto& e) { e.Commands[0] = "0301ff"; }, " 「コマンド」設定が違います。"},
         {"return commands are not compared", kind(4),
-         [](auto& e) { e.Category = 4; e.Commands[0] = "0301FF"; }, ""},
+         [](auto& e) {
+             e.Category = 4;
+             e.Commands[0] = "0301FF";
+         },
+         ""},
         {"jog speed field not compared",
-         [](auto& e) { e.Category = 5; e.Commands[1] = "0486001F40"; },
-         [](auto& e) { e.Category = 5; e.Commands[1] = "0486000640"; }, ""},
-        {"jog direction differs", [](auto& e) { e.Category = 5; e.Commands[1] = "0486001F40"; },
-         [](auto& e) { e.Category = 5; e.Commands[1] = "0486011F40"; },
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[1] = "0486001F40";
+         },
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[1] = "0486000640";
+         },
+         ""},
+        {"jog direction differs",
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[1] = "0486001F40";
+         },
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[1] = "0486011F40";
+         },
          " 「JOGオプション」設定が違います。"},
-        {"jog option too short", [](auto& e) { e.Category = 5; e.Commands[1] = "0486001F40"; },
-         [](auto& e) { e.Category = 5; e.Commands[0] = "09"; e.Commands[1] = "04860"; },
+        {"jog option too short",
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[1] = "0486001F40";
+         },
+         [](auto& e) {
+             e.Category = 5;
+             e.Commands[0] = "09";
+             e.Commands[1] = "04860";
+         },
          " 「JOGオプション」設定が不正です。"},
     };
     for (const auto& c : cases) {
@@ -167,7 +268,8 @@ protected:
         };
     }
     void run(const std::string& chosen) {
-        onCompareClicked(link, op, state, [] { return true; }, chooser(chosen));
+        onCompareClicked(
+            link, op, state, [] { return true; }, chooser(chosen));
     }
 };
 
@@ -247,9 +349,9 @@ TEST_F(CompareTest, FailedAcquisitionShowsItsMessageThenCannotCompare) {
     op.answers = {Answer::Yes};
     answers["CONFIG 04"] = errorReply("09");
     run(path);
-    EXPECT_EQ(op.texts(), (std::vector<std::string>{op.messages[0].text,
-                                                    "ORVO-7000詳細設定情報取得失敗Error:4",
-                                                    "データの比較はできませんでした。"}));
+    EXPECT_EQ(op.texts(),
+              (std::vector<std::string>{op.messages[0].text, "ORVO-7000詳細設定情報取得失敗Error:4",
+                                        "データの比較はできませんでした。"}));
     EXPECT_EQ(sent().back(), "CONFIG 07");
 
     answers["CONFIG 04"] = okReply({"READ : 04[00]"});

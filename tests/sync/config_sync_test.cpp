@@ -27,10 +27,14 @@ DeviceConfig sample() {
 
 TEST(ConfigRegistText, WritesEveryValue) {
     const DeviceConfig c = sample();
-    const std::vector<std::string> expected = {
-        "CONFIG 00 0C\r\n", "CONFIG 01 FF\r\n", "CONFIG 02 08\r\n",
-        "CONFIG 03 05\r\n", "CONFIG 04 01\r\n", "CONFIG 05 01\r\n",
-        "CONFIG 06 0900001F4006400007D0\r\n", "CONFIG 07 10C8\r\n"};
+    const std::vector<std::string> expected = {"CONFIG 00 0C\r\n",
+                                               "CONFIG 01 FF\r\n",
+                                               "CONFIG 02 08\r\n",
+                                               "CONFIG 03 05\r\n",
+                                               "CONFIG 04 01\r\n",
+                                               "CONFIG 05 01\r\n",
+                                               "CONFIG 06 0900001F4006400007D0\r\n",
+                                               "CONFIG 07 10C8\r\n"};
     for (int i = 0; i < kConfigItemCount; ++i) EXPECT_EQ(configRegistText(i, c), expected[i]);
 
     const DeviceConfig start = DeviceConfig::StartValues();
@@ -87,10 +91,16 @@ TEST(ReadConfigReply, DecodesEveryItem) {
          [](auto& c) { return c.LimitLogic == 0; }},
         {"move unit line too short", 7, ok("READ : 07[10C]"), false,
          [](auto& c) { return c.MoveUnit == 1; }},
-        {"refused: defaults", 1, {"CONFIG", "ERROR 09", "READ : 01[FF]"}, false,
+        {"refused: defaults",
+         1,
+         {"CONFIG", "ERROR 09", "READ : 01[FF]"},
+         false,
          [](auto& c) { return c.RunByEventNo == -1; }},
-        {"refused default init", 6, {"CONFIG", "ERROR 09", "READ : 06[00001F4006400007D0]"},
-         false, [](auto& c) { return c.DefaultInit.empty(); }},
+        {"refused default init",
+         6,
+         {"CONFIG", "ERROR 09", "READ : 06[00001F4006400007D0]"},
+         false,
+         [](auto& c) { return c.DefaultInit.empty(); }},
         {"no data line", 5, {"CONFIG", "OK"}, false, [](auto& c) { return c.CurrentDown == -1; }},
         {"no answer", 0, {""}, false, [](auto& c) { return c.AutoRun == 0; }},
     };
@@ -122,8 +132,9 @@ TEST_F(ConfigSyncTest, RegistStopsAtFirstFailureWithItsText) {
     silent = true;
     EXPECT_FALSE(RegistConfigData(link, op, sample()));
     EXPECT_EQ(port.calls.size(), 3u);
-    EXPECT_EQ(op.texts(), std::vector<std::string>{
-                              "自動起動モード設定失敗。\r\nError:0 ORVO-7000からの応答がありません"});
+    EXPECT_EQ(op.texts(),
+              std::vector<std::string>{
+                  "自動起動モード設定失敗。\r\nError:0 ORVO-7000からの応答がありません"});
 
     silent = false;
     port.calls.clear();
@@ -156,8 +167,8 @@ TEST_F(ConfigSyncTest, AcquireReadsAllItems) {
     EXPECT_TRUE(AcquireConfigData(link, op, c));
     EXPECT_EQ(c, sample());
     EXPECT_EQ(sent(), (std::vector<std::string>{"", "SET", "CONFIG 00", "CONFIG 01", "CONFIG 02",
-                                                "CONFIG 03", "CONFIG 04", "CONFIG 05",
-                                                "CONFIG 06", "CONFIG 07"}));
+                                                "CONFIG 03", "CONFIG 04", "CONFIG 05", "CONFIG 06",
+                                                "CONFIG 07"}));
     EXPECT_EQ(port.calls[1].waitMs, 40);
     EXPECT_EQ(port.calls[9].waitMs, 80);
     EXPECT_TRUE(op.messages.empty());
@@ -240,9 +251,13 @@ TEST(ConfigForm, WriteObjectDataReadsControlsBack) {
         int index;
         int16_t moveUnit;
     };
-    for (const auto& u : std::vector<UnitCase>{
-             {"", 0, 1}, {"", 2, 1}, {"0", 2, 8192}, {"4095", 0, 4095}, {"x1", 0, 1},
-             {"9999", 2, 18191}, {"12", -1, 1}}) {
+    for (const auto& u : std::vector<UnitCase>{{"", 0, 1},
+                                               {"", 2, 1},
+                                               {"0", 2, 8192},
+                                               {"4095", 0, 4095},
+                                               {"x1", 0, 1},
+                                               {"9999", 2, 18191},
+                                               {"12", -1, 1}}) {
         f.txtUnit = u.text;
         f.cboUnit = u.index;
         WriteObjectData(f, c);
@@ -255,9 +270,11 @@ TEST(ConfigForm, WriteObjectDataReadsControlsBack) {
         int16_t autoRun;
         uint8_t event;
     };
-    for (const auto& a : std::vector<AutoCase>{
-             {true, "", -1, 0}, {true, "5", -1, 5}, {true, "123", -1, 23}, {true, "1a", 0, 0},
-             {false, "12", 0, 0}}) {
+    for (const auto& a : std::vector<AutoCase>{{true, "", -1, 0},
+                                               {true, "5", -1, 5},
+                                               {true, "123", -1, 23},
+                                               {true, "1a", 0, 0},
+                                               {false, "12", 0, 0}}) {
         f.chkAuto = a.checked;
         f.txtAuto = a.text;
         WriteObjectData(f, c);
@@ -285,7 +302,8 @@ TEST_F(ConfigSyncTest, RegistButtonAlwaysOffersReset) {
     EXPECT_EQ(sent().size(), 10u);
     ASSERT_EQ(op.messages.size(), 2u);
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
-    EXPECT_EQ(op.messages[1].text, "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
+    EXPECT_EQ(op.messages[1].text,
+              "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
     EXPECT_FALSE(state.gblnIsDataChanged);
 
     state.gblnIsConfigChanged = true;

@@ -24,33 +24,124 @@ struct TextCase {
 
 TEST(RegistCommandText, BuildsEveryCategoryRow) {
     const std::vector<TextCase> cases = {
-        {"issue, first slot: two spaces before the list", 1, 0, 0, 0, 0,
-         {"0486400000", "", "", ""}, "", "REGIST 01 00 00 00  0486400000\r\n"},
-        {"issue, gaps leave no extra spaces", 3, 0, 8, 2, 77,
-         {"0486400000", "", "0301FF", ""}, "", "REGIST 03 00 08 02  0486400000 0301FF\r\n"},
+        {"issue, first slot: two spaces before the list",
+         1,
+         0,
+         0,
+         0,
+         0,
+         {"0486400000", "", "", ""},
+         "",
+         "REGIST 01 00 00 00  0486400000\r\n"},
+        {"issue, gaps leave no extra spaces",
+         3,
+         0,
+         8,
+         2,
+         77,
+         {"0486400000", "", "0301FF", ""},
+         "",
+         "REGIST 03 00 08 02  0486400000 0301FF\r\n"},
         {"issue without commands is erased", 10, 0, 3, 4, 0, {}, "", "DELETE 0A\r\n"},
-        {"sequential, no parameter field", 62, 6, 1, 0, 9, {"", "", "", "0301FF"}, "",
+        {"sequential, no parameter field",
+         62,
+         6,
+         1,
+         0,
+         9,
+         {"", "", "", "0301FF"},
+         "",
          "REGIST 3E 06 01 00  0301FF\r\n"},
-        {"unknown category like issue", 5, 9, 0, 0, 9, {"0301FF", "", "", ""}, "",
+        {"unknown category like issue",
+         5,
+         9,
+         0,
+         0,
+         9,
+         {"0301FF", "", "", ""},
+         "",
          "REGIST 05 09 00 00  0301FF\r\n"},
-        {"wait: four-digit parameter", 2, 1, 0, 3, 300, {"0301FF", "", "", ""}, "",
+        {"wait: four-digit parameter",
+         2,
+         1,
+         0,
+         3,
+         300,
+         {"0301FF", "", "", ""},
+         "",
          "REGIST 02 01 00 03 012C  0301FF\r\n"},
-        {"watch: two-digit parameter", 2, 2, 0, 0, 300, {"0301FF", "", "", ""}, "",
+        {"watch: two-digit parameter",
+         2,
+         2,
+         0,
+         0,
+         300,
+         {"0301FF", "", "", ""},
+         "",
          "REGIST 02 02 00 00 2C  0301FF\r\n"},
-        {"interrupt: two-digit parameter", 2, 3, 0, 0, 5, {"0301FF", "", "", ""}, "",
+        {"interrupt: two-digit parameter",
+         2,
+         3,
+         0,
+         0,
+         5,
+         {"0301FF", "", "", ""},
+         "",
          "REGIST 02 03 00 00 05  0301FF\r\n"},
         {"wait without commands is erased", 4, 1, 0, 0, 300, {}, "", "DELETE 04\r\n"},
-        {"return: built-in default replaces Commands(0)", 7, 4, 0, 1, 2,
-         {"0486400000", "", "", ""}, "", "REGIST 07 04 00 01 02 0900001F4006400007D0\r\n"},
-        {"return without commands still registers", 7, 4, 0, 0, 0, {}, "0900001F40FA0000C8",
+        {"return: built-in default replaces Commands(0)",
+         7,
+         4,
+         0,
+         1,
+         2,
+         {"0486400000", "", "", ""},
+         "",
+         "REGIST 07 04 00 01 02 0900001F4006400007D0\r\n"},
+        {"return without commands still registers",
+         7,
+         4,
+         0,
+         0,
+         0,
+         {},
+         "0900001F40FA0000C8",
          "REGIST 07 04 00 00 00 0900001F40FA0000C8\r\n"},
-        {"jog: built-in step 19", 8, 5, 0, 0, 0, {"", "0485400000", "", ""}, "",
+        {"jog: built-in step 19",
+         8,
+         5,
+         0,
+         0,
+         0,
+         {"", "0485400000", "", ""},
+         "",
          "REGIST 08 05 00 00 19 0900001F4006400007D0 0485400000\r\n"},
-        {"jog: empty Commands(1) is still sent", 8, 5, 0, 0, 0, {}, "",
+        {"jog: empty Commands(1) is still sent",
+         8,
+         5,
+         0,
+         0,
+         0,
+         {},
+         "",
          "REGIST 08 05 00 00 19 0900001F4006400007D0 \r\n"},
-        {"jog: high not below start gives step 1", 8, 5, 0, 0, 0, {}, "0900000640064000",
+        {"jog: high not below start gives step 1",
+         8,
+         5,
+         0,
+         0,
+         0,
+         {},
+         "0900000640064000",
          "REGIST 08 05 00 00 1 0900000640064000 \r\n"},
-        {"jog: step 10 is one digit", 8, 5, 0, 0, 0, {}, "0900000B40014000",
+        {"jog: step 10 is one digit",
+         8,
+         5,
+         0,
+         0,
+         0,
+         {},
+         "0900000B40014000",
          "REGIST 08 05 00 00 A 0900000B40014000 \r\n"},
     };
     for (const auto& c : cases) {
@@ -73,13 +164,13 @@ TEST(JogStep, ReadsDivisorsByLengthAndRoundsHalfToEven) {
         int step;
     };
     const std::vector<Case> cases = {
-        {"0900001F4006400007D0", 25},             // (8000 - 1600) / 256 = 25
-        {"0900000A80000007D0", 10},               // 2688 / 256 = 10.5 -> 10
-        {"0900000B80000007D0", 12},               // 2944 / 256 = 11.5 -> 12
-        {"0900000280000007D0", 2},                // 640 / 256 = 2.5 -> 2
-        {"0D01001F400FA0064007D007D0", 16},       // under 30 chars: high at 11-14 (0FA0)
-        {"0E01001F400FA00640000007D007D0", 25},   // 30 chars: high at 15-18 (0640)
-        {"0900000100FFFF07D0", 1},                // negative -> 1
+        {"0900001F4006400007D0", 25},            // (8000 - 1600) / 256 = 25
+        {"0900000A80000007D0", 10},              // 2688 / 256 = 10.5 -> 10
+        {"0900000B80000007D0", 12},              // 2944 / 256 = 11.5 -> 12
+        {"0900000280000007D0", 2},               // 640 / 256 = 2.5 -> 2
+        {"0D01001F400FA0064007D007D0", 16},      // under 30 chars: high at 11-14 (0FA0)
+        {"0E01001F400FA00640000007D007D0", 25},  // 30 chars: high at 15-18 (0640)
+        {"0900000100FFFF07D0", 1},               // negative -> 1
         {"", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(jogStep(c.init), c.step) << c.init;
@@ -132,8 +223,9 @@ TEST_F(RegistrationTest, RegistAllEventsStopsAtFirstRefusal) {
     EXPECT_EQ(sent().back(), "DELETE 07");
     EXPECT_EQ(port.calls.size(), 2u + 7u);
     ASSERT_EQ(op.texts().size(), 1u);
-    EXPECT_EQ(op.texts()[0],
-              "イベント登録中にエラーがありました。EventNo=7\r\nError:11 指定のイベント番号が不正です");
+    EXPECT_EQ(
+        op.texts()[0],
+        "イベント登録中にエラーがありました。EventNo=7\r\nError:11 指定のイベント番号が不正です");
     EXPECT_EQ(op.values.back(), 6.0f);
     EXPECT_EQ(op.progress.back(), "hide");
 }
@@ -142,14 +234,16 @@ TEST_F(RegistrationTest, SilentDeviceFailsAtEventOneAndHidesProgress) {
     silent = true;
     EXPECT_FALSE(RegistAllEvents(link, op, state));
     ASSERT_EQ(op.texts().size(), 1u);
-    EXPECT_EQ(op.texts()[0],
-              "イベント登録中にエラーがありました。EventNo=1\r\nError:0 ORVO-7000からの応答がありません");
+    EXPECT_EQ(
+        op.texts()[0],
+        "イベント登録中にエラーがありました。EventNo=1\r\nError:0 ORVO-7000からの応答がありません");
     EXPECT_EQ(op.progress.back(), "hide");
 }
 
 TEST_F(RegistrationTest, TextWithLineBreakIsRefusedUnsent) {
     state.gtypEvents[3].Commands[0] = "0301FF\r\nINIT";
-    EXPECT_EQ(RegistEvent(link, state, 3), "Error:0 コマンドに送信できない制御文字が含まれています");
+    EXPECT_EQ(RegistEvent(link, state, 3),
+              "Error:0 コマンドに送信できない制御文字が含まれています");
     EXPECT_TRUE(port.calls.empty());
 
     state.gtypConfig.DefaultInit = "0900001F40\r\nINIT";
@@ -169,9 +263,9 @@ TEST_F(RegistrationTest, RunShowsTwoDigitDecimalEventNumber) {
     state.gintSelectedRow = 7;
     answers["RUN 07"] = errorReply("2F");
     onRunClicked(link, op, state);
-    EXPECT_EQ(op.texts(), std::vector<std::string>{
-                              "イベント実行でエラーが発生しました。EventNo=07\r\nError:47 "
-                              "絶対位置制御を行う前に原点復帰動作を行う必要があります"});
+    EXPECT_EQ(op.texts(),
+              std::vector<std::string>{"イベント実行でエラーが発生しました。EventNo=07\r\nError:47 "
+                                       "絶対位置制御を行う前に原点復帰動作を行う必要があります"});
 }
 
 TEST_F(RegistrationTest, RegistButtonWithoutConfigChangeSaysDone) {
@@ -197,7 +291,8 @@ TEST_F(RegistrationTest, RegistButtonResetOfferYesResetsAndClearsFlag) {
     onRegistClicked(link, op, state);
     ASSERT_GE(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text,
-              "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？");
+              "登録完了。設定を有効にするためにはORVO-"
+              "7000の本体のリセットが必要です。リセットしますか？");
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
     // The reset sequence follows the registration.
     auto lines = sent();
@@ -210,7 +305,8 @@ TEST_F(RegistrationTest, RegistButtonResetOfferNoKeepsFlag) {
     op.answers = {Answer::No};
     onRegistClicked(link, op, state);
     EXPECT_EQ(sent().size(), 74u);  // nothing after the last event
-    EXPECT_EQ(op.texts().back(), "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
+    EXPECT_EQ(op.texts().back(),
+              "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
     EXPECT_TRUE(state.gblnIsConfigChanged);
 }
 

@@ -22,7 +22,9 @@ inline std::string okReply(std::initializer_list<std::string> data = {}) {
     return r + "> ";
 }
 // A refusal with a device error code given as two hex digits.
-inline std::string errorReply(const std::string& code) { return "echo\r\nERROR " + code + "\r\n> "; }
+inline std::string errorReply(const std::string& code) {
+    return "echo\r\nERROR " + code + "\r\n> ";
+}
 
 class SyncTest : public ::testing::Test {
 protected:
@@ -38,7 +40,8 @@ protected:
     void SetUp() override {
         // Reading the detailed settings gives the start values.
         for (const char* item : {"00", "01", "02", "03", "04", "05", "06"}) {
-            answers[std::string("CONFIG ") + item] = okReply({std::string("READ : ") + item + "[00]"});
+            answers[std::string("CONFIG ") + item] =
+                okReply({std::string("READ : ") + item + "[00]"});
         }
         answers["CONFIG 07"] = okReply({"READ : 07[0001]"});
         port.responder = [this](const std::string& text) -> std::string {
