@@ -39,7 +39,9 @@ void GraphService::ShowGraph() {
         editor_ = new GraphEditor;
         connect(editor_, &GraphEditor::finished, this, &GraphService::finish);
     }
-    if (!editor_->isVisible()) editor_->load(share_, commands_);
+    // A new exchange started while the window is open starts over with the
+    // parameters taken last.
+    editor_->load(share_, commands_);
     editor_->show();
     editor_->raise();
     editor_->activateWindow();

@@ -98,6 +98,21 @@ TEST_F(ZivloTest, CancelOrTheCloseBoxEndWithoutAResult) {
     }
 }
 
+TEST_F(ZivloTest, AnExchangeStartedAgainWhileTheWindowIsOpenStartsOver) {
+    GraphEditor* e = open();
+    Find<QDoubleSpinBox>(e, "dblReal_3")->setValue(7.0);
+    GraphShare next = sent;
+    next.MoveUnit = 8192;
+    next.Params.RealParams[3] = 100.0;
+    block.Write(next);
+    open();
+    EXPECT_EQ(Find<QLabel>(e, "lblMoveUnit")->text(), "8192");
+    EXPECT_EQ(Find<QDoubleSpinBox>(e, "dblReal_3")->value(), 100.0);
+    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(block.Read().MoveUnit, 8192);
+    EXPECT_EQ(block.Read().Params.RealParams[3], 100.0);
+}
+
 TEST_F(ZivloTest, AMalformedCommandKeepsOkDisabled) {
     GraphEditor* e = open();
     auto* ok = Find<QPushButton>(e, "cmdOK");
