@@ -1,6 +1,7 @@
 // Event files (".OVX"): 62 event records, then the device settings record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,15 @@
 #include "sync/device_config.h"
 
 namespace lintor {
+
+// Bytes of an event record and of the settings record without their texts.
+inline constexpr std::size_t kEventRecordFixedSize = 161;
+inline constexpr std::size_t kConfigRecordFixedSize = 15;
+
+// Texts are stored in code page 932. A character the code page cannot hold is
+// stored as "?", and a text longer than 32767 bytes is cut after its last whole
+// character within that length. Reading turns bytes that are not code page 932
+// text into "?".
 
 struct EventFileData {
     EventTable events;

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "events/grid_model.h"
+#include "files/print_layout.h"
+
+namespace lintor {
+namespace {
+
+TEST(PrintLayout, PadToWidthCountsCodePage932Columns) {
+    struct Case {
+        const char* text;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {"イベント01", 15, "イベント01     "},
+        {"あいうえおかきく", 15, "あいうえおかき "},      // 16 columns: the 8th character becomes a space
+        {"あいうえおかきくけこ", 18, "あいうえおかきくけ"},  // 20 columns: cut after 9, no space
+        {"", 3, "   "},
+        {"abcdef", 4, "abcd"},
+        {"ｱｲｳ", 4, "ｱｲｳ "},                               // half-width katakana count 1
+        {"a😀b", 4, "a😀b "},                              // not in the code page: written as one column
+        {"ab", 0, ""},
+        {"発行　(絶対)", 18, "発行　(絶対)      "},
+        {"-10.000mm", 23, "-10.000mm              "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PadToWidth(c.text, c.width), c.expected) << c.text;
+}
+
+TEST(PrintLayout, LinesOfThePrintout) {
+    EventTable events;
+    DeviceConfig config = DeviceConfig::StartValues();
+    config.MoveUnit = 100;
+    events[1].Flags = EventFlags::PositionAbsolute;
+    events[1].Commands[0] = "0882001F40FFFFFC18";
+    events[1].Comment = std::string(150, 'c') + "長いコメント";
+    events[2].Comment = "空";
+    GridModel grid(events, config);
+    grid.ReadAllEvents(1);
+
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 2;
+    t.tm_hour = 3;
+    t.tm_min = 4;
+    t.tm_sec = 5;
+    std::string when = FormatPrintDateTime(t);
+    EXPECT_EQ(when, "2026/01/02 03:04:05");
+
+    auto lines = PrintLines(grid, when);
+    ASSERT_EQ(lines.size(), 69u);
+    EXPECT_EQ(lines[0], "ORVO-7000 Lintor");
+    EXPECT_EQ(lines[1], when);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], std::string(120, '-'));
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], std::string(15, ' ') + "種別" + std::string(14, ' ') + "動作" + std::string(19, ' ') +
+                            "方向   " + "距離" + std::string(19, ' ') + "コメント");
+    EXPECT_EQ(lines[7], "イベント01     " "発行　(絶対)      " "加減速動作             " "----   " +
+                            PadToWidth("-10.000mm", 23) + events[1].Comment);
+    EXPECT_EQ(lines[8], "イベント02     " + std::string(18 + 23 + 7 + 23, ' ') + "空");
+    EXPECT_EQ(lines[68], "イベント62     " + std::string(71, ' '));
+}
+
+}  // namespace
+}  // namespace lintor
