@@ -160,6 +160,20 @@ int InitSettingFault(const Bytes& cmd) {
   return -1;
 }
 
+// Parameter-error detail of any controller command, or -1 when its
+// values are acceptable (its shape has been checked already). A rate
+// register of 0000 is taken everywhere: the controller then uses the
+// rates of its initial setting.
+int ParameterFault(const Bytes& cmd) {
+  const std::uint8_t code = cmd[1];
+  switch (code) {
+    case 0x00: return InitSettingFault(cmd);
+    case 0x02: case 0x03:
+      return (cmd[2] & 0x80) && U16(cmd, 3) == 0 ? (code == 0x02 ? 0x26 : 0x27) : -1;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 const char* ModeName(Mode m) {
@@ -317,15 +331,13 @@ Reply Device::Command(const std::string& line) {
   }
   if (!known) return Answer(line, Outcome{kUnknownCommand, {}});
   Reply extra;
-  Outcome o = Dispatch(keyword, args, line, &extra);
+  Outcome o = Dispatch(keyword, args, &extra);
   Reply r = Answer(line, o, extra.delayMs);
   r.deafMs = extra.deafMs;
   return r;
 }
 
-Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::string>& args,
-                                 const std::string& line, Reply* extra) {
-  (void)line;
+Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::string>& args, Reply* extra) {
   static const char* const kSetOnly[] = {"REGIST", "DELETE", "RUN", "VIEW", "CONFIG", "VER", "SUM"};
   for (const char* k : kSetOnly)
     if (kw == k && mode_ != Mode::Set) return {kWrongMode, {}};
@@ -391,6 +403,7 @@ std::uint8_t ParseEventNo(const std::vector<std::string>& args, int* n) {
 std::uint8_t ParseEventCommand(const std::string& text, Bytes* out) {
   if (std::uint8_t e = ParseCommand(text, out)) return e;
   if (IsReadCode((*out)[1])) return kNotIssuable;
+  if (ParameterFault(*out) >= 0) return kBadParameter;
   return 0;
 }
 
@@ -520,7 +533,7 @@ Device::Outcome Device::Config(const std::vector<std::string>& args) {
     } else {
       Bytes init;
       if (auto e = ParseCommand(value, &init)) return {e, {}};
-      if (init[1] != 0x00) return {kBadParameter, {}};
+      if (init[1] != 0x00 || ParameterFault(init) >= 0) return {kBadParameter, {}};
       s.defaultInit = std::move(init);
     }
     changed_ = true;
@@ -671,13 +684,12 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
   const bool moves = code == 0x82 || code == 0x83 || code == 0x84 || code == 0x85 || code == 0x86 ||
                      code == 0x87 || code == 0x88 || code == 0x10 || code == 0x11;
   if (moves && !c.initialised) return response(kRespState, kControllerState);
+  if (int fault = ParameterFault(cmd); fault >= 0) return paramError(static_cast<std::uint8_t>(fault));
   const bool positioning = code == 0x82 || code == 0x83 || code == 0x84 || code == 0x10 || code == 0x11;
   if (positioning && c.running) return response(kRespState, kMotionRunning);
 
   switch (code) {
     case 0x00: {
-      int fault = InitSettingFault(cmd);
-      if (fault >= 0) return paramError(static_cast<std::uint8_t>(fault));
       c.initialised = true;
       c.init = cmd;
       c.running = false;
@@ -703,8 +715,6 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
       return {};
     case 0x82:
     case 0x83: {
-      const unsigned rate = U16(cmd, 3);
-      if (code == 0x83 && rate == 0) return paramError(0x20);
       const std::uint32_t travel = U32(cmd, 5);
       if (absolute) {
         if (!c.originKnown) return Outcome{kNeedOrigin, {}};
@@ -726,23 +736,17 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
     case 0x85:
     case 0x86: {
       const unsigned rate = U16(cmd, 3);
-      if (code == 0x86 && rate == 0) return paramError(0x20);
       c.running = true;
       c.ccw = (cmd[2] & 0x40) != 0;
       c.rate = static_cast<std::uint16_t>(rate);
       return {};
     }
     case 0x87:
-    case 0x88: {
-      const unsigned rate = U16(cmd, 3);
-      if (rate == 0) return paramError(0x20);
-      c.rate = static_cast<std::uint16_t>(rate);
+    case 0x88:
+      c.rate = static_cast<std::uint16_t>(U16(cmd, 3));
       return {};
-    }
     case 0x10:
     case 0x11: {
-      const unsigned rate = U16(cmd, 3);
-      if (code == 0x10 && rate == 0) return paramError(0x20);
       c.position = c.encoder = 0;
       c.originKnown = true;
       c.ccw = (cmd[2] & 0x40) != 0;
@@ -769,7 +773,6 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
     }
     case 0x02:
     case 0x03: {
-      if ((cmd[2] & 0x80) && U16(cmd, 3) == 0) return paramError(code == 0x02 ? 0x26 : 0x27);
       (code == 0x02 ? c.inPosition : c.encoderSetting) = cmd[2];
       return {};
     }

@@ -114,8 +114,7 @@ class Device {
   };
 
   Reply Answer(const std::string& echo, const Outcome& o, int delayMs = 0);
-  Outcome Dispatch(const std::string& keyword, const std::vector<std::string>& args,
-                   const std::string& line, Reply* extra);
+  Outcome Dispatch(const std::string& keyword, const std::vector<std::string>& args, Reply* extra);
   Outcome SetMode(Mode m, const std::vector<std::string>& args);
   Outcome Regist(const std::vector<std::string>& args);
   Outcome DeleteEvent(const std::vector<std::string>& args);

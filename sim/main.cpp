@@ -51,7 +51,7 @@ const char* const kHelp =
     "                     read at start when it exists, rewritten after each change\n"
     "  --firmware TEXT    version line answered to VER (default ORVO-7000_3.03[A])\n"
     "  --instant          no working time for INIT (1 s) and SUM (300 ms)\n"
-    "  --idle-exit SEC    exit after SEC seconds without any received byte\n"
+    "  --exit-after-idle SEC  exit after SEC seconds without any received byte\n"
     "\n"
     "Faults (combinable):\n"
     "  --silent           never answer (commands still take effect)\n"
@@ -95,7 +95,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
   static const option kLong[] = {
       {"link", required_argument, nullptr, kLink},       {"state", required_argument, nullptr, kState},
       {"firmware", required_argument, nullptr, kFirmware}, {"instant", no_argument, nullptr, kInstant},
-      {"idle-exit", required_argument, nullptr, kIdle},  {"silent", no_argument, nullptr, kSilent},
+      {"exit-after-idle", required_argument, nullptr, kIdle},  {"silent", no_argument, nullptr, kSilent},
       {"late", required_argument, nullptr, kLate},       {"garbage", no_argument, nullptr, kGarbage},
       {"partial", no_argument, nullptr, kPartial},       {"error", required_argument, nullptr, kError},
       {"hangup-after", required_argument, nullptr, kHangup},
@@ -265,7 +265,6 @@ int main(int argc, char** argv) {
       while (used < inbuf.size() && replies.empty()) replies = dev.Feed(std::string_view(&inbuf[used++], 1));
       inbuf.erase(0, used);
       if (!replies.empty()) {
-        saveState();
         ++answered;
         const orvosim::Reply& r = replies.front();
         std::string text = r.text;
@@ -309,6 +308,7 @@ int main(int argc, char** argv) {
       out.clear();
       outPos = 0;
       busy = false;
+      saveState();  // after the reply, so that it is not held up by the disk
       if (deafMs > 0) {
         deafUntil = Clock::now() + std::chrono::milliseconds(deafMs);
         inbuf.clear();

@@ -162,6 +162,8 @@ TEST(SimDevice, RegistAndEventNumberErrors) {
       {"REGIST 01 02 00 00 F4  0124", "26"},     // watching for an error answer
       {"REGIST 01 04 00 00 15 0900001F4006400007D0", "21"},  // return type 21
       {"REGIST 01 04 00 00 05 0486400000", "2A"},
+      {"REGIST 01 04 00 00 05 09000006401F400007D0", "05"},  // start rate not below high rate
+      {"REGIST 01 00 00 00  09001F401FC0000007D0", "05"},    // rates too close together
       {"REGIST 01 04 00 00 05", "04"},
       {"REGIST 01 05 00 00 19 0486400000 0486001F40", "2B"},
       {"REGIST 01 05 00 00 19 0900001F4006400007D0 0882001F4000002710", "2C"},
@@ -210,6 +212,7 @@ TEST(SimDevice, ConfigReadsAndWrites) {
       {"CONFIG 00 3F", "0B"}, {"CONFIG 01 01", "05"}, {"CONFIG 02 10", "05"}, {"CONFIG 04 02", "05"},
       {"CONFIG 07 10C", "05"}, {"CONFIG 07 10CX", "06"}, {"CONFIG 08", "05"}, {"CONFIG 08 00", "05"},
       {"CONFIG 06 0486400000", "05"},  // not an initial setting
+      {"CONFIG 06 0900001F40064000000F", "05"},  // 15 acceleration pulses
       {"CONFIG 06 0900001F400640", "12"}, {"CONFIG 06 0900001F4006400007D", "0F"},
       {"CONFIG", "04"}, {"CONFIG 00 00 00", "04"},
   };
@@ -248,8 +251,13 @@ TEST(SimDevice, DirectControllerCommands) {
   EXPECT_EQ(Send(d, "03028440"), Err("03028440", "0C"));
   EXPECT_EQ(Send(d, "03028100"), Ok("03028100"));
   EXPECT_EQ(Send(d, "03028440"), Ok("03028440"));
-  // Rate 0 is refused where the controller has no rate to fall back on.
-  EXPECT_EQ(Send(d, "030486000000"), Err("030486000000", "05"));
+  // Parameter errors: an enabled in-position check with range 0.
+  EXPECT_EQ(Send(d, "030402800000"), Err("030402800000", "05"));
+  auto entries = LogEntries(d);
+  EXPECT_EQ(std::vector<std::string>(entries.end() - 4, entries.end()),
+            (std::vector<std::string>{"1002", "11F0", "F026", "FF05"}));
+  EXPECT_EQ(Send(d, "030486000000"), Ok("030486000000"));  // rate 0: the initial setting's rate
+  Send(d, "03028000");
   // Initial setting whose start rate is not slower than its high rate.
   EXPECT_EQ(Send(d, "0309000006401F400007D0"), Err("0309000006401F400007D0", "05"));
   // Keywords still work in DIRECT mode; unknown words are refused.
