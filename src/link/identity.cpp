@@ -72,7 +72,11 @@ std::optional<std::string> between(const std::string& line, char open, char clos
 std::string firstCharacter(const std::string& text) {
     if (text.empty()) return "";
     unsigned char c = static_cast<unsigned char>(text[0]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    std::size_t n = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 1;
     return text.substr(0, n);
 }
 
@@ -80,7 +84,8 @@ std::string firstCharacter(const std::string& text) {
 
 std::string revisionLetter(int revision) {
     if (revision >= 0 && revision <= 25) return std::string(1, static_cast<char>('A' + revision));
-    if (revision >= 26 && revision <= 51) return std::string(1, static_cast<char>('a' + revision - 26));
+    if (revision >= 26 && revision <= 51)
+        return std::string(1, static_cast<char>('a' + revision - 26));
     return "";
 }
 
@@ -121,18 +126,26 @@ std::string GetDeviceRevision(Link& link) {
 void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program) {
     int version = GetDeviceVersion(link);
     if (version >= 0 && version != program.major) {
-        op.Show(Info("LintorとORVO-7000本体のバージョンが不正です。\r\n"
-                     "   Lintorバージョン:" + std::to_string(program.major) + "\r\n"
-                     "   ORVO-7000バージョン:" + std::to_string(version)));
+        op.Show(
+            Info("LintorとORVO-7000本体のバージョンが不正です。\r\n"
+                 "   Lintorバージョン:" +
+                 std::to_string(program.major) +
+                 "\r\n"
+                 "   ORVO-7000バージョン:" +
+                 std::to_string(version)));
         return;
     }
     std::string revision = GetDeviceRevision(link);
     if (revision.empty()) return;
     int device = revisionNumber(revision);
     if (program.revision == 0 || device == 0 || device == program.revision) return;
-    op.Show(Info("LintorとORVO-7000本体のレビジョンが不正です。\r\n"
-                 "   Lintorレビジョン:" + revisionLetter(program.revision) + "\r\n"
-                 "   ORVO-7000レビジョン:" + firstCharacter(revision)));
+    op.Show(
+        Info("LintorとORVO-7000本体のレビジョンが不正です。\r\n"
+             "   Lintorレビジョン:" +
+             revisionLetter(program.revision) +
+             "\r\n"
+             "   ORVO-7000レビジョン:" +
+             firstCharacter(revision)));
 }
 
 std::string programVersionText(const ProgramVersion& program) {

@@ -31,29 +31,29 @@ std::string Link::SendCommand(const std::string& text, int waitMs) {
 
 void Link::SetCommState() {
     switch (mode_) {
-    case Mode::None:
-        return;
-    case Mode::Set:
-        if (!port_.isOpen()) port_.open();
-        if (timers_) {
-            timers_->setProbeEnabled(true);
-            timers_->setReceiveEnabled(false);
-        }
-        return;
-    case Mode::Direct:
-        if (!port_.isOpen()) port_.open();
-        if (timers_) {
-            timers_->setProbeEnabled(false);
-            timers_->setReceiveEnabled(true);
-        }
-        return;
-    case Mode::Normal:
-        if (port_.isOpen()) port_.close();
-        if (timers_) {
-            timers_->setProbeEnabled(false);
-            timers_->setReceiveEnabled(false);
-        }
-        return;
+        case Mode::None:
+            return;
+        case Mode::Set:
+            if (!port_.isOpen()) port_.open();
+            if (timers_) {
+                timers_->setProbeEnabled(true);
+                timers_->setReceiveEnabled(false);
+            }
+            return;
+        case Mode::Direct:
+            if (!port_.isOpen()) port_.open();
+            if (timers_) {
+                timers_->setProbeEnabled(false);
+                timers_->setReceiveEnabled(true);
+            }
+            return;
+        case Mode::Normal:
+            if (port_.isOpen()) port_.close();
+            if (timers_) {
+                timers_->setProbeEnabled(false);
+                timers_->setReceiveEnabled(false);
+            }
+            return;
     }
 }
 

@@ -17,8 +17,8 @@ struct ResetStep {
 
 // The waits add up to 1500 ms; the bar shows the share spent so far.
 constexpr ResetStep kResetSteps[] = {
-    {"\r\n", 20},         {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"DIRECT\r\n", 40},
-    {"0301FF\r\n", 100},  {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"\r\n", 20},
+    {"\r\n", 20},        {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"DIRECT\r\n", 40},
+    {"0301FF\r\n", 100}, {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"\r\n", 20},
 };
 constexpr double kResetTotalMs = 1500.0;
 
@@ -69,8 +69,8 @@ bool ResetDevice(Link& link, Operator& op) {
 }
 
 void MenuReset(Link& link, Operator& op) {
-    Message ask = makeMessage("リセットを行います。よろしいですか？", Buttons::YesNo, Icon::None,
-                              Answer::No);
+    Message ask =
+        makeMessage("リセットを行います。よろしいですか？", Buttons::YesNo, Icon::None, Answer::No);
     if (op.Show(ask) != Answer::Yes) return;
     runResetSequence(link, op, "ORVO-7000のリセット失敗");
 }

@@ -20,10 +20,14 @@ Message portMessage(std::string text) {
 
 std::string modeWord(Mode mode) {
     switch (mode) {
-    case Mode::Set: return "SET";
-    case Mode::Direct: return "DIRECT";
-    case Mode::Normal: return "NORMAL";
-    case Mode::None: break;
+        case Mode::Set:
+            return "SET";
+        case Mode::Direct:
+            return "DIRECT";
+        case Mode::Normal:
+            return "NORMAL";
+        case Mode::None:
+            break;
     }
     return "";
 }
@@ -79,13 +83,13 @@ ProbeResult probeConnection(Link& link) {
 
 Message portSettingFailure(const OpenStatus& status) {
     switch (status.error) {
-    case OpenError::InUse:
-        return portMessage("通信ポートがほかのプログラムによって使用されています。");
-    case OpenError::NoSuchPort:
-        return portMessage("存在しない通信ポートを指定しています。");
-    case OpenError::None:
-    case OpenError::Other:
-        break;
+        case OpenError::InUse:
+            return portMessage("通信ポートがほかのプログラムによって使用されています。");
+        case OpenError::NoSuchPort:
+            return portMessage("存在しない通信ポートを指定しています。");
+        case OpenError::None:
+        case OpenError::Other:
+            break;
     }
     return portMessage("不明なエラーが発生しました。Error:" + std::to_string(status.code));
 }

@@ -25,7 +25,9 @@ inline std::string upperAscii(std::string s) {
     return s;
 }
 
-inline bool isOkStatus(std::string_view line) { return upperAscii(std::string(line)) == "OK"; }
+inline bool isOkStatus(std::string_view line) {
+    return upperAscii(std::string(line)) == "OK";
+}
 
 // A decimal number with optional surrounding blanks, sign, fraction and
 // exponent ("3", " -2.5 ", "1e1"); nullopt for anything else.

@@ -13,7 +13,7 @@ namespace lintor::test {
 struct DeviceDouble {
     bool connected = true;
     std::string mode = "SET";
-    std::string modeLine;            // line 2 of "MODE"; "" = "MODE:" + mode
+    std::string modeLine;  // line 2 of "MODE"; "" = "MODE:" + mode
     std::string verStatus = "OK";
     std::string verLine = "ORVO-7000 FW_3.03[A]";
     std::string sumStatus = "OK";

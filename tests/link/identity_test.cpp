@@ -28,9 +28,8 @@ TEST_F(Identity, ModeWordMustEndALongerLine) {
         std::string mode;
     };
     const Case cases[] = {
-        {"MODE:SET", "SET"},    {"now direct", "DIRECT"}, {"xNormal", "NORMAL"},
-        {"SET", ""},            {"NORMAL", ""},           {"MODE:SET ", ""},
-        {"MODE:UNKNOWN", ""},
+        {"MODE:SET", "SET"}, {"now direct", "DIRECT"}, {"xNormal", "NORMAL"}, {"SET", ""},
+        {"NORMAL", ""},      {"MODE:SET ", ""},        {"MODE:UNKNOWN", ""},
     };
     for (const Case& c : cases) {
         device.modeLine = c.line;
@@ -47,8 +46,10 @@ TEST_F(Identity, ModeWordMustEndALongerLine) {
 TEST_F(Identity, VersionIsReadInSetModeAndTheModeRestored) {
     device.mode = "DIRECT";
     EXPECT_EQ(GetDeviceVersion(link), 3);
-    EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40},
-                                 {"VER\r\n", 40}, {"DIRECT\r\n", 40}}));
+    EXPECT_EQ(
+        port.calls,
+        (Calls{
+            {"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}, {"VER\r\n", 40}, {"DIRECT\r\n", 40}}));
     EXPECT_EQ(device.mode, "DIRECT");
 
     port.calls.clear();
@@ -65,15 +66,15 @@ TEST_F(Identity, VersionAndRevisionFromTheVersionLine) {
     };
     const Case cases[] = {
         {"ORVO_3.03[A]", 3, "A"},
-        {"V_2.5.1", 2, ""},         // "2.5" rounds to the even 2
-        {"V_3.5.[b]", 4, "b"},      // "3.5" rounds to 4
+        {"V_2.5.1", 2, ""},     // "2.5" rounds to the even 2
+        {"V_3.5.[b]", 4, "b"},  // "3.5" rounds to 4
         {"V_ 12 .0 [zz]", 12, "zz"},
-        {"V3.03[A]", -1, "A"},      // no "_"
-        {"V_3[A]", -1, "A"},        // no "."
-        {"V_.3", -1, ""},           // nothing between
-        {"V.3_4", -1, ""},          // "." before "_"
-        {"V_x1.0[]", -1, ""},       // not a number; empty brackets
-        {"V_1e1.0]A[", 10, ""},     // "]" before "["
+        {"V3.03[A]", -1, "A"},   // no "_"
+        {"V_3[A]", -1, "A"},     // no "."
+        {"V_.3", -1, ""},        // nothing between
+        {"V.3_4", -1, ""},       // "." before "_"
+        {"V_x1.0[]", -1, ""},    // not a number; empty brackets
+        {"V_1e1.0]A[", 10, ""},  // "]" before "["
         {"V_99999999999.0", -1, ""},
     };
     for (const Case& c : cases) {
@@ -100,8 +101,8 @@ TEST_F(Identity, MatchingFirmwareRunsBothQueriesWithoutMessage) {
     device.mode = "DIRECT";
     CheckDeviceVersion(link, op);
     EXPECT_TRUE(op.messages.empty());
-    const Calls round{{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40},
-                      {"VER\r\n", 40}, {"DIRECT\r\n", 40}};
+    const Calls round{
+        {"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}, {"VER\r\n", 40}, {"DIRECT\r\n", 40}};
     Calls both = round;
     both.insert(both.end(), round.begin(), round.end());
     EXPECT_EQ(port.calls, both);
@@ -173,8 +174,12 @@ TEST_F(Identity, VersionDialogReadsVersionAndSumInSetMode) {
     VersionInfo info = SetVersion(link);
     EXPECT_EQ(info.lblFirmVersion, "ORVO-7000 FW_3.03[A]");
     EXPECT_EQ(info.lblFirmSUM, "SUM=5A3C");
-    EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}, {"VER\r\n", 40},
-                                 {"SUM\r\n", 480}, {"NORMAL\r\n", 40}}));
+    EXPECT_EQ(port.calls, (Calls{{"\r\n", 20},
+                                 {"MODE\r\n", 40},
+                                 {"SET\r\n", 40},
+                                 {"VER\r\n", 40},
+                                 {"SUM\r\n", 480},
+                                 {"NORMAL\r\n", 40}}));
     EXPECT_EQ(device.mode, "NORMAL");
 }
 

@@ -63,7 +63,10 @@ TEST(SendCommand, PortAndTimersFollowTheModeAfterwards) {
         {Mode::Set, true, true, false, {"open", "read", "write:\r\n", "wait:20", "read"}},
         {Mode::Direct, true, false, true, {"open", "read", "write:\r\n", "wait:20", "read"}},
         // NORMAL holds the port only for the transaction.
-        {Mode::Normal, false, false, false,
+        {Mode::Normal,
+         false,
+         false,
+         false,
          {"open", "read", "write:\r\n", "wait:20", "read", "close"}},
     };
     for (const Case& c : cases) {
@@ -143,10 +146,10 @@ TEST(CheckResponse, JudgesTheStatusLine) {
         {"X\r\nE1F", "Error:31 " + unknown},
         {"X\r\nE30", "Error:48 " + unknown},
         {"X\r\nEFF", "Error:255 " + unknown},
-        {"X\r\nNG\r\n", "Error:0 " + unknown},   // two letters that are not hex digits
-        {"X\r\nA\r\n", "Error:0 " + unknown},    // one character: padded with a space
-        {"X\r\n\r\n> ", "Error:0 " + unknown},   // the idle reply is no status
-        {"X\r\nE5x", "Error:5 " + unknown},      // only the leading hex digit counts
+        {"X\r\nNG\r\n", "Error:0 " + unknown},  // two letters that are not hex digits
+        {"X\r\nA\r\n", "Error:0 " + unknown},   // one character: padded with a space
+        {"X\r\n\r\n> ", "Error:0 " + unknown},  // the idle reply is no status
+        {"X\r\nE5x", "Error:5 " + unknown},     // only the leading hex digit counts
         {"X\r\nEx5", "Error:0 " + unknown},
     };
     for (const Case& c : cases) {

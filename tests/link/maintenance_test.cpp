@@ -25,9 +25,9 @@ struct OrderedOperator : FakeOperator {
     }
 };
 
-const Calls kResetCalls{{"\r\n", 20},         {"TOMBEL\r\n", 160}, {"RESET\r\n", 500},
-                        {"DIRECT\r\n", 40},   {"0301FF\r\n", 100}, {"TOMBEL\r\n", 160},
-                        {"RESET\r\n", 500},   {"\r\n", 20}};
+const Calls kResetCalls{{"\r\n", 20},       {"TOMBEL\r\n", 160}, {"RESET\r\n", 500},
+                        {"DIRECT\r\n", 40}, {"0301FF\r\n", 100}, {"TOMBEL\r\n", 160},
+                        {"RESET\r\n", 500}, {"\r\n", 20}};
 
 struct Maintenance : ::testing::Test {
     FakeTransport port;
@@ -40,9 +40,9 @@ struct Maintenance : ::testing::Test {
 TEST_F(Maintenance, ResetRunsTheSequenceWithProgressAndReportsWhileAtMaximum) {
     EXPECT_TRUE(ResetDevice(link, op));
     EXPECT_EQ(port.calls, kResetCalls);
-    EXPECT_EQ(op.progress, (Strings{"value:0", "show", "value:1", "value:7", "value:28", "value:30",
-                                    "value:34", "value:41", "value:61", "value:62", "message",
-                                    "hide"}));
+    EXPECT_EQ(op.progress,
+              (Strings{"value:0", "show", "value:1", "value:7", "value:28", "value:30", "value:34",
+                       "value:41", "value:61", "value:62", "message", "hide"}));
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text, "ORVO-7000をリセットしました。");
     EXPECT_EQ(op.messages[0].buttons, Buttons::Ok);
@@ -57,7 +57,8 @@ TEST_F(Maintenance, ProgressValuesFollowTheDialogsMaximum) {
 
 TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
     const std::string failText =
-        "ORVO-7000のリセット失敗！　設定を有効にするためにORVO-7000の本体のリセットを手動で行ってください。";
+        "ORVO-7000のリセット失敗！　設定を有効にするためにORVO-"
+        "7000の本体のリセットを手動で行ってください。";
     device.connected = false;
     EXPECT_FALSE(ResetDevice(link, op));
     EXPECT_EQ(port.calls, kResetCalls);  // all eight steps still run
@@ -65,7 +66,8 @@ TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
     device.connected = true;
     int emptyLines = 0;
     port.responder = [&](const std::string& text) {
-        return text == "\r\n" && ++emptyLines == 2 ? std::string("\r\n\r\n> \r\n") : device.answer(text);
+        return text == "\r\n" && ++emptyLines == 2 ? std::string("\r\n\r\n> \r\n")
+                                                   : device.answer(text);
     };
     EXPECT_FALSE(ResetDevice(link, op));
 
@@ -122,8 +124,8 @@ TEST_F(Maintenance, FactoryInitialisationOutcomes) {
         {"INIT\r\nok\r\n> ", "ORVO-7000の初期化に成功しました。", Icon::None},
         {"INIT\r\nOK", "ORVO-7000の初期化に成功しました。", Icon::None},
         {"INIT\r\nERROR 0D", "ORVO-7000の初期化失敗\r\nNo Response", Icon::Error},
-        {"INIT\r\nERROR 0D\r\nEEPROM write 0D\r\n> ",
-         "ORVO-7000の初期化失敗\r\nEEPROM write 0D", Icon::Error},
+        {"INIT\r\nERROR 0D\r\nEEPROM write 0D\r\n> ", "ORVO-7000の初期化失敗\r\nEEPROM write 0D",
+         Icon::Error},
     };
     for (const Case& c : cases) {
         port.calls.clear();
@@ -155,7 +157,8 @@ TEST_F(Maintenance, LastErrorReadsCharactersFourteenAndFifteen) {
         {"X\r\nERROR 09\r\n> ", failed + "Error:9 現在のモードでは指定の処理を受け付けられません"},
         {"X\r\nOK\r\nLAST ERROR = 2F\r\n> ",
          latest + "Error:47 絶対位置制御を行う前に原点復帰動作を行う必要があります"},
-        {"X\r\nok\r\nLAST ERROR = 0b and more\r\n> ", latest + "Error:11 指定のイベント番号が不正です"},
+        {"X\r\nok\r\nLAST ERROR = 0b and more\r\n> ",
+         latest + "Error:11 指定のイベント番号が不正です"},
         {"X\r\nOK\r\nLAST ERROR = 1C\r\n> ", latest + "Error:28 不明なエラーです"},
         {"X\r\nOK\r\nLAST ERROR = 00\r\n> ", latest + "エラーなし"},
         {"X\r\nOK\r\nLAST ERROR = 2\r\n> ", failed + "Error:ORVO-7000からの応答がありません"},

@@ -45,7 +45,11 @@ TEST_F(Modes, ModeChangeCases) {
         {"SET", "SET", "", Mode::Set, {}, {badReply}, ""},
         {"SET", "SET", "", Mode::Normal, {}, {badReply}, ""},
         {"SET", "", "MODE\r\nOK", Mode::Set, {}, {noReply}, ""},
-        {"SET", "", "MODE\r\nERROR 09\r\nMODE:SET\r\n> ", Mode::Set, {},
+        {"SET",
+         "",
+         "MODE\r\nERROR 09\r\nMODE:SET\r\n> ",
+         Mode::Set,
+         {},
          {"ORVO-7000のモード取得に失敗しました。"},
          "Error:9 現在のモードでは指定の処理を受け付けられません"},
     };
@@ -120,7 +124,9 @@ TEST_F(Modes, ProbeWantsTheIdleReplyToTheSecondEmptyLine) {
 
     int n = 0;
     // Only the second reply counts.
-    port.responder = [&](const std::string&) { return ++n % 2 ? std::string("junk") : "\r\n\r\n> "; };
+    port.responder = [&](const std::string&) {
+        return ++n % 2 ? std::string("junk") : "\r\n\r\n> ";
+    };
     EXPECT_TRUE(probeConnection(link).connected);
 
     for (std::string second : {"", "\r\n\r\n>", "\r\n\r\n> \r\n", "\r\n\r\n> x"}) {
@@ -154,7 +160,8 @@ TEST_F(Modes, PortSettingFailuresKeepTheTimersOff) {
         std::string text;
     };
     const Case cases[] = {
-        {{OpenError::InUse, 8005, "locked"}, "通信ポートがほかのプログラムによって使用されています。"},
+        {{OpenError::InUse, 8005, "locked"},
+         "通信ポートがほかのプログラムによって使用されています。"},
         {{OpenError::NoSuchPort, 8002, "missing"}, "存在しない通信ポートを指定しています。"},
         {{OpenError::Other, 13, "permission"}, "不明なエラーが発生しました。Error:13"},
     };
@@ -185,10 +192,10 @@ TEST(PortChoice, NowPortIndex) {
 
 TEST(PortChoice, CommandLine) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"/C4", 4},   {"-c 3", 3},      {"/c2", 2},        {"-C 9 ", 9},     {"/C2.5", 2},
-        {"/C3.5", 4}, {"/C1e0", 1},     {"/C0", {}},       {"/C10", {}},     {"/Cx", {}},
-        {"/C", {}},   {"/C ", {}},      {" /C4", {}},      {"/D4", {}},      {"/C-1", {}},
-        {"C4", {}},   {"/C0.4", {}},    {"/C9.6", {}},     {"/C4 5", {}},    {"", {}},
+        {"/C4", 4},   {"-c 3", 3},   {"/c2", 2},    {"-C 9 ", 9},  {"/C2.5", 2},
+        {"/C3.5", 4}, {"/C1e0", 1},  {"/C0", {}},   {"/C10", {}},  {"/Cx", {}},
+        {"/C", {}},   {"/C ", {}},   {" /C4", {}},  {"/D4", {}},   {"/C-1", {}},
+        {"C4", {}},   {"/C0.4", {}}, {"/C9.6", {}}, {"/C4 5", {}}, {"", {}},
     };
     for (auto [args, port] : cases) EXPECT_EQ(portFromCommandLine(args), port) << args;
 }

@@ -52,7 +52,8 @@ TEST(LogEntryToStr, EntryTexts) {
         {0x33, 0x12, "不明なカテゴリ：33:12"},
         {0x0A, 0x0B, "不明なカテゴリ：0A:0B"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LogEntryToStr(c.code, c.data), c.text) << c.code << ":" << c.data;
+    for (const Case& c : cases)
+        EXPECT_EQ(LogEntryToStr(c.code, c.data), c.text) << c.code << ":" << c.data;
     EXPECT_EQ(LogEntryToStr(0xF0, 0x17), LogEntryToStr(0xF0, 0x10));
 }
 
@@ -71,7 +72,9 @@ TEST(LogEntryToStr, ResponseAndParameterTables) {
 
     const std::pair<int, const char*> details[] = {
         {0x00, "(初期設定)データ長が間違っています"},
-        {0x05, "(初期設定)作成された加減速テーブルのなかに、動作パルス数が2以下の段が作成されて動作できません"},
+        {0x05,
+         "(初期設定)"
+         "作成された加減速テーブルのなかに、動作パルス数が2以下の段が作成されて動作できません"},
         {0x11, "(自由曲線)階段数が2～127段以外です"},
         {0x19, "(自由曲線)各加減速階段のパルス数に1以下のものがあります"},
         {0x21, "オーバライドでパルス位置指定のできない命令を使用しました"},
@@ -109,7 +112,7 @@ TEST(LogText, CompleteReplyIsAnalysedLineByLine) {
         "解析不能\r\n"
         "エラーレスポンス：登録失敗レスポンス\r\nエラー発生：指定のイベント番号が不正です\r\n"
         "解析完了";
-    EXPECT_EQ(logTextFromReply(logReply(lines)), expected);                 // exactly 19 lines
+    EXPECT_EQ(logTextFromReply(logReply(lines)), expected);                  // exactly 19 lines
     EXPECT_EQ(logTextFromReply(logReply(lines, "ok", "\r\n> ")), expected);  // prompt after them
     EXPECT_EQ(logTextFromReply(logReply(std::vector<std::string>(16, kZeros))), "解析完了");
 }
@@ -117,7 +120,8 @@ TEST(LogText, CompleteReplyIsAnalysedLineByLine) {
 TEST(LogText, FailuresReplaceTheWholeText) {
     const std::string incomplete = "Error:受信ログデータ不完全";
     std::vector<std::string> lines(16, "80014000" + std::string(24, '0'));
-    EXPECT_EQ(logTextFromReply(logReply(std::vector<std::string>(15, kZeros))), incomplete);  // 18 lines
+    EXPECT_EQ(logTextFromReply(logReply(std::vector<std::string>(15, kZeros))),
+              incomplete);  // 18 lines
     auto shortLine = lines;
     shortLine[9] = std::string(31, '0');
     EXPECT_EQ(logTextFromReply(logReply(shortLine)), incomplete);
