@@ -110,6 +110,9 @@ std::uint32_t U32(const Bytes& b, std::size_t at) {
          (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
 
+// Positions wrap around like the controller's 32-bit counter.
+std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
 std::string Hex8(std::uint32_t v) {
   char buf[9];
   std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(v));
@@ -365,7 +368,7 @@ Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::s
   if (kw == "GETLASTERROR") return {0, {"LAST ERROR : " + Hex2(lastError_)}};
   if (kw == "INIT") {
     FactoryReset();
-    extra->delayMs = 1000;
+    extra->delayMs = 800;
     return {};
   }
   if (kw == "TOMBEL") {
@@ -707,7 +710,7 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
       if (cmd[0] == 6) {
         const auto target = static_cast<std::int32_t>(U32(cmd, 3));
         if (c.running) {
-          c.position = (eventFlags & 0x01) ? c.position + target : target;
+          c.position = (eventFlags & 0x01) ? Wrap(std::int64_t(c.position) + target) : target;
           c.encoder = c.position;
         }
       }
@@ -730,7 +733,7 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
     }
     case 0x84:
       c.ccw = (cmd[2] & 0x40) != 0;
-      c.position += c.ccw ? -1 : 1;
+      c.position = Wrap(std::int64_t(c.position) + (c.ccw ? -1 : 1));
       c.encoder = c.position;
       return {};
     case 0x85:

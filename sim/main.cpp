@@ -50,7 +50,7 @@ const char* const kHelp =
     "  --state FILE       keep events, settings, log and last error in FILE:\n"
     "                     read at start when it exists, rewritten after each change\n"
     "  --firmware TEXT    version line answered to VER (default ORVO-7000_3.03[A])\n"
-    "  --instant          no working time for INIT (1 s) and SUM (300 ms)\n"
+    "  --instant          no working time for INIT (800 ms) and SUM (300 ms)\n"
     "  --exit-after-idle SEC  exit after SEC seconds without any received byte\n"
     "\n"
     "Faults (combinable):\n"
