@@ -1,0 +1,377 @@
+// Start-up, the mode change, the probe, the menus and shutdown, with a
+// scripted device behind the serial port.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLockFile>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "link/modes.h"
+#include "shell/frm_progress.h"
+#include "shell/gui_operator.h"
+#include "shell/program_info.h"
+#include "shell/ui_setup.h"
+#include "ui_harness.h"
+
+namespace lintor::test {
+namespace {
+
+const std::string kNoReply = "ORVO-7000からの返信がないか、異常です。";
+const std::string kBadReply = "ORVO-7000からの返信が異常です。";
+const char* const kFileItems[] = {"mnuFileNew", "mnuFileLoad", "mnuFileSave", "mnuFileCompare",
+                                  "mnuFilePrint"};
+
+TEST(StartUp, WithADeviceEntersSetModeAndShowsTheEventList) {
+    ShellHarness h;
+    h.device.mode = "DIRECT";
+    Shell& s = h.start();
+    EXPECT_TRUE(s.main()->isVisible());
+    EXPECT_TRUE(s.regist()->isVisible());
+    EXPECT_EQ(s.main()->modeIndex(), 0);
+    EXPECT_EQ(h.device.mode, "SET");  // the device was put into SET
+    EXPECT_TRUE(h.op.messages.empty());
+    EXPECT_TRUE(s.main()->tmrComm()->isActive());
+    EXPECT_EQ(s.main()->tmrComm()->interval(), 500);
+    EXPECT_TRUE(h.port.isOpen());
+    EXPECT_EQ(s.main()->windowTitle(), "ORVO-7000 Lintor");
+    // The event list opens just below the main window.
+    EXPECT_GE(s.regist()->y(), s.main()->y() + s.main()->height());
+}
+
+TEST(StartUp, WithoutADeviceWarnsOnceAndTheProbeReportsIt) {
+    ShellHarness h;
+    h.device.connected = false;
+    Shell& s = h.start();
+    EXPECT_TRUE(s.main()->isVisible());
+    EXPECT_TRUE(s.regist()->isVisible());
+    EXPECT_EQ(h.op.texts(), std::vector<std::string>{kNoReply});
+    EXPECT_EQ(s.main()->statusText(), "");
+    s.state.gblnIsConfigChanged = false;
+
+    s.Probe();
+    EXPECT_EQ(s.main()->statusText().toStdString(), kNotConnectedText);
+    EXPECT_TRUE(s.state.gblnIsConfigChanged);
+    EXPECT_TRUE(s.main()->tmrComm()->isActive());
+
+    h.device.connected = true;
+    s.Probe();
+    EXPECT_EQ(s.main()->statusText(), "");
+}
+
+TEST(StartUp, ADeviceNamingItsModeByTheBareWordIsABadReply) {
+    ShellHarness h;
+    h.device.modeLine = "SET";
+    Shell& s = h.start();
+    EXPECT_EQ(h.op.texts(), std::vector<std::string>{kBadReply});
+    h.op.messages.clear();
+    s.main()->optMode(1)->click();  // DIRECT: the line is shorter still
+    EXPECT_EQ(h.op.texts(), std::vector<std::string>{kBadReply});
+    EXPECT_EQ(s.main()->modeIndex(), 1);
+}
+
+TEST(StartUp, CommandLinePortIsTakenAfterTheVersionCheck) {
+    struct Case {
+        const char* args;
+        int port;
+    };
+    const Case cases[] = {{"/C4", 4}, {"-c 3", 3}, {"/C0", 1}, {"/C10", 1},
+                          {"/Cx", 1}, {"/C", 1},   {"", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ShellHarness h;
+        h.device.mode = "NORMAL";
+        Shell& s = h.start(c.args);
+        EXPECT_EQ(h.port.portNumber(), c.port);
+        ASSERT_FALSE(h.portAtWrite.empty());
+        // The first transactions (the firmware check) went to COM1.
+        EXPECT_EQ(h.portAtWrite.front(), 1);
+        EXPECT_EQ(s.main()->modeIndex(), 0);
+    }
+}
+
+TEST(StartUp, ASecondInstanceIsRefused) {
+    ShellHarness first;
+    first.start();
+    ShellHarness second;
+    ShellOptions o = second.options();
+    o.lockFile = first.dir.filePath("lintor.lock");
+    Shell s(o);
+    EXPECT_FALSE(s.Start({}));
+    EXPECT_EQ(second.op.texts(),
+              std::vector<std::string>{"ORVO-7000 Lintorの二重起動は禁止されています。"});
+    EXPECT_EQ(s.main(), nullptr);
+    EXPECT_TRUE(second.port.calls.empty());
+}
+
+TEST(StartUp, GraphProgramFailuresEndTheProgramWithoutShowingIt) {
+    struct Case {
+        GraphError create;
+        GraphError reset;
+        const char* start;  // the message begins with this
+    };
+    const Case cases[] = {
+        {GraphError::NotFound, GraphError::None, "グラフ表示プログラム\"ZIVLO.EXE\"が見つかりません。\r\n"},
+        {GraphError::NotRegistered, GraphError::None,
+         "グラフ表示プログラム\"ZIVLO.EXE\"の登録情報が正しくありません。\r\n"},
+        {GraphError::None, GraphError::NotLoaded,
+         "グラフ表示プログラム\"ZIVLO.EXE\"のロードができていません。"},
+    };
+    for (const Case& c : cases) {
+        ShellHarness h;
+        h.graphScript.createResults.push_back(c.create);
+        if (c.reset != GraphError::None) h.graphScript.failures["ResetGraph"].push_back(c.reset);
+        Shell& s = h.make();
+        EXPECT_FALSE(s.Start({}));
+        ASSERT_EQ(h.op.messages.size(), 1u);
+        EXPECT_EQ(h.op.messages[0].text.rfind(c.start, 0), 0u) << h.op.messages[0].text;
+        EXPECT_EQ(h.op.messages[0].caption, "");  // the program title
+        EXPECT_TRUE(s.shutDown());
+        EXPECT_FALSE(s.main() && s.main()->isVisible());
+        EXPECT_TRUE(h.port.calls.empty());  // the device was never asked
+        EXPECT_FALSE(s.block.IsMapped());
+    }
+}
+
+TEST(StartUp, AMissingPortIsReportedAndStartUpGoesOn) {
+    ShellHarness h;
+    h.port.openStatus = {OpenError::NoSuchPort, 2, "no such file"};
+    Shell& s = h.start();
+    ASSERT_FALSE(h.op.messages.empty());
+    const Message& last = h.op.messages.back();
+    EXPECT_EQ(last.text, "存在しない通信ポートを指定しています。");
+    EXPECT_EQ(last.caption, "ORVO-7000 COMポート設定");
+    EXPECT_TRUE(s.main()->isVisible());
+}
+
+TEST(Modes, WindowsTimersPortAndFileItemsFollowTheMode) {
+    ShellHarness h;
+    Shell& s = h.start();
+    frmMain* m = s.main();
+    struct Case {
+        int index;
+        bool fileItems, registShown, probe;
+        bool portOpen;
+    };
+    const Case cases[] = {{1, false, false, false, true},
+                          {2, false, false, false, false},
+                          {0, true, true, true, true},
+                          {2, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        m->setStatusText("old text");
+        m->optMode(c.index)->click();
+        EXPECT_EQ(m->modeIndex(), c.index);
+        for (const char* item : kFileItems) {
+            // Print stays off without a print routine.
+            const bool expected = c.fileItems && std::string(item) != "mnuFilePrint";
+            EXPECT_EQ(m->menuItem(item)->isEnabled(), expected) << item;
+        }
+        EXPECT_EQ(s.regist()->isVisible(), c.registShown);
+        EXPECT_EQ(m->tmrComm()->isActive(), c.probe);
+        EXPECT_EQ(h.port.isOpen(), c.portOpen);
+        EXPECT_EQ(m->statusText(), "");
+        EXPECT_EQ(h.device.mode, c.index == 0 ? "SET" : c.index == 1 ? "DIRECT" : "NORMAL");
+    }
+    EXPECT_TRUE(h.op.messages.empty());
+    // The other items keep their state.
+    EXPECT_TRUE(m->menuItem("mnuFileGetLastError")->isEnabled());
+    EXPECT_TRUE(m->menuItem("mnuOptionComm")->isEnabled());
+    EXPECT_FALSE(m->menuItem("mnuHelpHelp")->isEnabled());
+}
+
+TEST(Modes, ChoosingTheModeTheDeviceIsInSendsOnlyTheQuery) {
+    ShellHarness h;
+    Shell& s = h.start();
+    h.device.mode = "DIRECT";
+    h.port.calls.clear();
+    s.main()->optMode(1)->click();
+    EXPECT_EQ(h.port.texts(), (std::vector<std::string>{"\r\n", "MODE\r\n"}));
+    // Leaving DIRECT resets the graph program.
+    EXPECT_EQ(h.graphScript.calls.back(), "#1 ResetGraph");
+}
+
+TEST(Modes, ARefusedModeCommandNamesTheModeAndTheDeviceError) {
+    ShellHarness h;
+    Shell& s = h.start();
+    h.device.replies["NORMAL\r\n"] = "NORMAL\r\nERROR 0A\r\n> ";
+    s.main()->optMode(2)->click();
+    ASSERT_EQ(h.op.messages.size(), 1u);
+    EXPECT_EQ(h.op.messages[0].text.rfind("NORMALモードに設定できませんでした。\r\nError:10 ", 0), 0u)
+        << h.op.messages[0].text;
+    EXPECT_EQ(s.main()->modeIndex(), 2);
+}
+
+TEST(MainWindow, MinimiseTakesTheOtherWindowsAlongAndHiddenOnesStayHidden) {
+    ShellHarness h;
+    Shell& s = h.start();
+    s.MinimiseAll();
+    EXPECT_FALSE(s.regist()->isEnabled());
+    EXPECT_TRUE(s.regist()->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(s.regist()->tmrGraph()->isActive());
+    EXPECT_EQ(h.graphScript.calls.back(), "#1 ResetGraph");
+    s.RestoreAll();
+    EXPECT_TRUE(s.regist()->isEnabled());
+    EXPECT_FALSE(s.regist()->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(s.regist()->isVisible());
+    EXPECT_FALSE(s.comm()->isVisible());
+    EXPECT_FALSE(s.about()->isVisible());
+}
+
+TEST(MainWindow, AClickOnTheStatusBarClearsIt) {
+    ShellHarness h;
+    Shell& s = h.start();
+    s.main()->setStatusText("ORVO-7000未接続");
+    QTest::mouseClick(s.main()->staMain()->findChild<QLabel*>("staMain_text"), Qt::LeftButton);
+    EXPECT_EQ(s.main()->statusText(), "");
+}
+
+TEST(MainWindow, MenuCaptions) {
+    ShellHarness h;
+    Shell& s = h.start();
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuFileNew", "新規作成(&N)"},
+        {"mnuFileLoad", "ファイルを開く(&O)"},
+        {"mnuFileSave", "名前を付けてファイルに保存(&A)"},
+        {"mnuFileGetLastError", "最新エラーコード取得(&E)"},
+        {"mnuFileErrorLog", "ORVO-7000動作ログ表示(&L)"},
+        {"mnuFileCompare", "ORVO-7000の設定とファイルを比較(&C)"},
+        {"mnuFilePrint", "印刷(&P)"},
+        {"mnuFileExit", "終了(&X)"},
+        {"mnuOptionComm", "通信設定(&C)"},
+        {"mnuOptionReset", "リセット(&R)"},
+        {"mnuOptionInit", "ORVO-7000を出荷時状態に戻す(&D)"},
+        {"mnuHelpHelp", "ヘルプ(&H)"},
+        {"mnuHelpVersion", "バージョン情報(&A)"},
+    };
+    for (const auto& [name, caption] : items) {
+        QAction* a = s.main()->menuItem(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(caption));
+    }
+    auto* fra = s.main()->findChild<QWidget*>("fraMode");
+    ASSERT_NE(fra, nullptr);
+    EXPECT_EQ(s.main()->optMode(2)->text(), "NORMAL");
+}
+
+TEST(Shutdown, UnsavedDataIsOfferedAndCancelKeepsTheProgram) {
+    ShellHarness h;
+    Shell& s = h.start();
+    s.state.gblnIsDataChanged = true;
+    h.op.answers = {Answer::Cancel};
+    EXPECT_FALSE(s.main()->close());
+    EXPECT_TRUE(s.main()->isVisible());
+    EXPECT_EQ(h.op.messages.back().text,
+              "イベント情報はファイルに保存されていません。ファイルに保存しますか？");
+    EXPECT_EQ(h.op.messages.back().buttons, Buttons::YesNoCancel);
+    EXPECT_TRUE(s.block.IsMapped());
+
+    h.op.answers = {Answer::No};
+    EXPECT_TRUE(s.main()->close());
+    EXPECT_TRUE(s.shutDown());
+    EXPECT_FALSE(h.port.isOpen());
+    EXPECT_FALSE(s.main()->tmrComm()->isActive());
+    EXPECT_EQ(s.regist(), nullptr);  // unloaded
+    EXPECT_FALSE(s.graph.HasObject());
+    EXPECT_FALSE(s.block.IsMapped());
+}
+
+TEST(Dialogs, PortSettingsOkAndItsFailure) {
+    ShellHarness h;
+    Shell& s = h.start();
+    frmCOMM* c = s.comm();
+    EXPECT_EQ(c->windowTitle(), "通信設定");
+    h.port.port = 7;
+    c->SetNowPort(h.port.portNumber());
+    EXPECT_EQ(c->cboComm()->currentText(), "COM1");
+    c->cboComm()->setCurrentIndex(2);
+    c->findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_EQ(h.port.portNumber(), 3);
+    EXPECT_TRUE(h.port.isOpen());
+    EXPECT_TRUE(s.main()->tmrComm()->isActive());
+    EXPECT_TRUE(h.op.messages.empty());
+
+    c->show();
+    h.port.openStatus = {OpenError::InUse, 0, "locked"};
+    c->cboComm()->setCurrentIndex(1);
+    c->findChild<QPushButton*>("cmdOK")->click();
+    ASSERT_EQ(h.op.messages.size(), 1u);
+    EXPECT_EQ(h.op.messages[0].text, "通信ポートがほかのプログラムによって使用されています。");
+    EXPECT_EQ(h.op.messages[0].caption, "ORVO-7000 COMポート設定");
+    EXPECT_TRUE(c->isVisible());  // stays open
+    EXPECT_FALSE(s.main()->tmrComm()->isActive());
+    c->hide();
+}
+
+TEST(Dialogs, VersionDialogWithoutADevice) {
+    ShellHarness h;
+    Shell& s = h.start();
+    h.device.connected = false;
+    s.about()->SetVersion(SetVersion(s.link));
+    auto text = [&](const char* name) { return s.about()->findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(s.about()->windowTitle(), "ORVO-7000 Lintor Infomation");
+    EXPECT_EQ(text("lblTitle"), "ORVO-7000 Lintor");
+    EXPECT_EQ(text("lblVersion"), "Version3.03[A]");
+    EXPECT_EQ(text("lblFirmware"), "ORVO-7000 Firmware Information");
+    EXPECT_EQ(text("lblFirmVersion"), "Version Unknown");
+    EXPECT_EQ(text("lblFirmSUM"), "SUM Unknown");
+}
+
+TEST(Dialogs, ProgressBoxCountsToSixtyTwo) {
+    frmProgress p;
+    GuiOperator op(&p);
+    EXPECT_EQ(op.ProgressMaximum(), 62);
+    EXPECT_EQ(p.windowTitle(), "処理中．．．");
+    EXPECT_TRUE(p.windowFlags() & Qt::FramelessWindowHint);
+    op.ProgressSetValue(0);
+    op.ProgressShow();
+    EXPECT_TRUE(p.isVisible());
+    op.ProgressSetValue(62.0f * 680 / 1500);  // 28.1
+    EXPECT_EQ(p.findChild<QProgressBar*>("prgProgress")->value(), 28);
+    op.ProgressSetValue(62.0f * 20 / 1500);  // 0.83
+    EXPECT_EQ(p.findChild<QProgressBar*>("prgProgress")->value(), 1);
+    op.ProgressHide();
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST(Dialogs, MessageBoxesAreJapaneseWithTheProgramTitle) {
+    Message q = Info("「イベント07」を削除します。よろしいですか？");
+    q.buttons = Buttons::YesNo;
+    q.defaultButton = Answer::No;
+    q.icon = Icon::Warning;
+    auto box = GuiOperator::BuildBox(q);
+    EXPECT_EQ(box->windowTitle(), "ORVO-7000 Lintor");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_TRUE(box->button(QMessageBox::Yes)->text().startsWith("はい")) << box->button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box->button(QMessageBox::No)->text().startsWith("いいえ"));
+
+    Message m = Info("ORVO-7000の初期化失敗\r\nNo Response");
+    m.caption = "ORVO-7000 COMポート設定";
+    box = GuiOperator::BuildBox(m);
+    EXPECT_EQ(box->text(), "ORVO-7000の初期化失敗\nNo Response");
+    EXPECT_EQ(box->windowTitle(), "ORVO-7000 COMポート設定");
+    EXPECT_EQ(box->buttons().size(), 1);
+
+    Message c = Info("x");
+    c.buttons = Buttons::YesNoCancel;
+    box = GuiOperator::BuildBox(c);
+    EXPECT_TRUE(box->button(QMessageBox::Cancel)->text().startsWith("キャンセル"));
+    EXPECT_EQ(GuiOperator::ToAnswer(QMessageBox::NoButton, Buttons::YesNoCancel), Answer::Cancel);
+}
+
+TEST(Dialogs, TwipsFollowTheScreenResolution) {
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_EQ(TwipsToPixels(1440), qRound(dpi));
+    EXPECT_EQ(TwipsToPixels(0), 0);
+}
+
+}  // namespace
+}  // namespace lintor::test
