@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace lintor {
 
@@ -19,7 +20,11 @@ struct Message {
     std::string caption;               // empty: the program title
 };
 
-inline Message Info(std::string text) { return Message{std::move(text)}; }
+inline Message Info(std::string text) {
+    Message m;
+    m.text = std::move(text);
+    return m;
+}
 
 class Operator {
 public:
