@@ -325,8 +325,11 @@ Reply Device::Command(const std::string& line) {
   for (const char* k : kKeywords) known = known || keyword == k;
   const bool hexCommand = !known && IsHexDigit(line[0]);
   const std::string forcedKey = hexCommand ? "HEX" : keyword;
-  if (auto f = forced_.find(forcedKey); f != forced_.end())
-    return Answer(line, Outcome{f->second, {}});
+  if (auto f = forced_.find(forcedKey); f != forced_.end()) {
+    Outcome o{f->second, {}};
+    if (keyword == "INIT") o.data.push_back("INIT ERROR : " + Hex2(o.error));
+    return Answer(line, o);
+  }
 
   if (hexCommand) {
     if (mode_ != Mode::Direct) return Answer(line, Outcome{AllHex(line) ? kWrongMode : kUnknownCommand, {}});
@@ -335,6 +338,8 @@ Reply Device::Command(const std::string& line) {
   if (!known) return Answer(line, Outcome{kUnknownCommand, {}});
   Reply extra;
   Outcome o = Dispatch(keyword, args, &extra);
+  // A failed initialisation says so on a line of its own.
+  if (keyword == "INIT" && o.error) o.data.push_back("INIT ERROR : " + Hex2(o.error));
   Reply r = Answer(line, o, extra.delayMs);
   r.deafMs = extra.deafMs;
   return r;

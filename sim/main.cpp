@@ -52,6 +52,7 @@ const char* const kHelp =
     "  --firmware TEXT    version line answered to VER (default ORVO-7000_3.03[A])\n"
     "  --instant          no working time for INIT (800 ms) and SUM (300 ms)\n"
     "  --exit-after-idle SEC  exit after SEC seconds without any received byte\n"
+    "  --trace            show every received line and its reply on standard error\n"
     "\n"
     "Faults (combinable):\n"
     "  --silent           never answer (commands still take effect)\n"
@@ -73,6 +74,21 @@ const char* const kHelp =
     "Motion commands need an initial setting in force; the default initial\n"
     "setting (CONFIG 06, or the built-in one) is applied at every power-up.\n";
 
+// A reply for the trace: control characters written as escapes.
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
 bool ParseInt(const char* s, long min, long max, long* out) {
   char* end = nullptr;
   errno = 0;
@@ -84,14 +100,14 @@ bool ParseInt(const char* s, long min, long max, long* out) {
 
 struct Options {
   std::string link, state, firmware = orvosim::kFirmware;
-  bool instant = false, silent = false, garbage = false, partial = false, throttle = false;
+  bool trace = false, instant = false, silent = false, garbage = false, partial = false, throttle = false;
   long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1;
   std::vector<std::pair<std::string, std::uint8_t>> errors;
 };
 
 int ParseOptions(int argc, char** argv, Options* o) {
   enum { kLink = 256, kState, kFirmware, kInstant, kIdle, kSilent, kLate, kGarbage, kPartial, kError,
-         kHangup, kThrottle, kSeed, kHelpOpt };
+         kHangup, kThrottle, kSeed, kHelpOpt, kTrace };
   static const option kLong[] = {
       {"link", required_argument, nullptr, kLink},       {"state", required_argument, nullptr, kState},
       {"firmware", required_argument, nullptr, kFirmware}, {"instant", no_argument, nullptr, kInstant},
@@ -100,7 +116,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       {"partial", no_argument, nullptr, kPartial},       {"error", required_argument, nullptr, kError},
       {"hangup-after", required_argument, nullptr, kHangup},
       {"throttle", no_argument, nullptr, kThrottle},     {"seed", required_argument, nullptr, kSeed},
-      {"help", no_argument, nullptr, kHelpOpt},          {nullptr, 0, nullptr, 0}};
+      {"help", no_argument, nullptr, kHelpOpt},          {"trace", no_argument, nullptr, kTrace},          {nullptr, 0, nullptr, 0}};
   int c;
   while ((c = getopt_long(argc, argv, "", kLong, nullptr)) != -1) {
     switch (c) {
@@ -108,6 +124,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       case kState: o->state = optarg; break;
       case kFirmware: o->firmware = optarg; break;
       case kInstant: o->instant = true; break;
+      case kTrace: o->trace = true; break;
       case kSilent: o->silent = true; break;
       case kGarbage: o->garbage = true; break;
       case kPartial: o->partial = true; break;
@@ -279,6 +296,8 @@ int main(int argc, char** argv) {
         }
         if (opt.partial) text.resize(text.size() / 2);
         if (opt.silent) text.clear();
+        if (opt.trace)
+          std::fprintf(stderr, "orvo-sim: line %ld answered with \"%s\"\n", answered, Printable(text).c_str());
         out = text;
         outPos = 0;
         outDue = now + std::chrono::milliseconds(r.delayMs + opt.lateMs);

@@ -387,6 +387,9 @@ TEST(SimDevice, ForcedErrors) {
   d.ForceError("SET", 0x0D);
   d.ForceError("EMPTY", 0x0E);
   d.ForceError("HEX", 0x22);
+  d.ForceError("INIT", 0x0D);
+  // A failed initialisation names its code on a line the tool shows as it is.
+  EXPECT_EQ(Send(d, "INIT"), Reply("INIT", "ERR 0D", {"INIT ERROR : 0D"}));
   EXPECT_EQ(Send(d, "SET"), Err("SET", "0D"));
   EXPECT_EQ(d.mode(), Mode::Normal);
   EXPECT_EQ(Send(d, ""), "\r\nERR 0E\r\n> ");
