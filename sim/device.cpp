@@ -323,7 +323,7 @@ Reply Device::Command(const std::string& line) {
                                           "TOMBEL", "RESET",  "TEST"};
   bool known = false;
   for (const char* k : kKeywords) known = known || keyword == k;
-  const bool hexCommand = !known && IsHexDigit(line[0]);
+  const bool hexCommand = !known && IsHexDigit(keyword[0]);
   const std::string forcedKey = hexCommand ? "HEX" : keyword;
   if (auto f = forced_.find(forcedKey); f != forced_.end()) {
     Outcome o{f->second, {}};
