@@ -68,6 +68,9 @@ const char* const kHelp =
     "  --seed N           seed for --garbage (default 1)\n"
     "  --help             show this text\n"
     "\n"
+    "Bytes sent while the terminal is not set to 38400 bit/s, 8 data bits, no\n"
+    "parity and 1 stop bit are lost, as they would be on the real line.\n"
+    "\n"
     "Notes: after RESET the device ignores input for 150 ms and is then idle in\n"
     "NORMAL mode; REGIST, DELETE, RUN, VIEW, CONFIG, VER and SUM need SET mode\n"
     "(error 09 otherwise); controller commands (hex, header 03) need DIRECT mode.\n"
@@ -186,6 +189,15 @@ bool OpenTerminal(Terminal* t) {
   int fl = ::fcntl(t->master, F_GETFL);
   ::fcntl(t->master, F_SETFL, fl | O_NONBLOCK);
   return true;
+}
+
+// Whether the client has the line at the device's settings. Bytes sent at
+// another speed or framing reach the device as noise and are lost.
+bool LineSettingsMatch(int slave) {
+  termios tio{};
+  if (::tcgetattr(slave, &tio) != 0) return true;
+  return ::cfgetispeed(&tio) == B38400 && ::cfgetospeed(&tio) == B38400 && (tio.c_cflag & CSIZE) == CS8 &&
+         !(tio.c_cflag & PARENB) && !(tio.c_cflag & CSTOPB);
 }
 
 void RemoveLink(const std::string& link, const std::string& target) {
@@ -366,7 +378,11 @@ int main(int argc, char** argv) {
       ssize_t n = ::read(term.master, buf, sizeof buf);
       if (n > 0) {
         lastInput = Clock::now();
-        if (lastInput >= deafUntil) inbuf.append(buf, static_cast<std::size_t>(n));
+        if (!LineSettingsMatch(term.slave)) {
+          if (opt.trace) std::fprintf(stderr, "orvo-sim: %zd bytes lost: the line is not at 38400 8N1\n", n);
+        } else if (lastInput >= deafUntil) {
+          inbuf.append(buf, static_cast<std::size_t>(n));
+        }
       }
     } else if (pr > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
       ::usleep(10000);

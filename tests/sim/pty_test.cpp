@@ -59,14 +59,14 @@ class Sim {
 
   const std::string& path() const { return path_; }
 
-  bool Open() {
+  bool Open(speed_t speed = B38400) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) return false;
     termios t{};
     ::tcgetattr(fd_, &t);
     ::cfmakeraw(&t);
-    ::cfsetispeed(&t, B38400);
-    ::cfsetospeed(&t, B38400);
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
     return ::tcsetattr(fd_, TCSANOW, &t) == 0;
   }
   void Close() {
@@ -204,6 +204,15 @@ TEST(SimProgram, StateFileCarriesEventsAndSettingsToTheNextRun) {
   EXPECT_EQ(sim.Ask("VIEW 3E"), Ok("VIEW 3E", {"04 : 00 : 00 : 0005", "EVENT3E : 01/01 : 00001F4006400007D0"}));
   EXPECT_EQ(sim.Ask("CONFIG 07"), Ok("CONFIG 07", {"READ : 07[10C8]"}));
   EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(SimProgram, HearsNothingAtAnotherLineSpeed) {
+  Sim sim({"--instant"});
+  ASSERT_TRUE(sim.Open(B9600));
+  EXPECT_EQ(sim.Transact("\r\n", 60ms), "");
+  sim.Close();
+  ASSERT_TRUE(sim.Open(B38400));
+  EXPECT_EQ(sim.Transact("\r\n", 60ms), "\r\n\r\n> ");
 }
 
 TEST(SimProgram, IgnoresInputWhileRebooting) {
