@@ -75,7 +75,10 @@ const char* const kHelp =
     "NORMAL mode; REGIST, DELETE, RUN, VIEW, CONFIG, VER and SUM need SET mode\n"
     "(error 09 otherwise); controller commands (hex, header 03) need DIRECT mode.\n"
     "Motion commands need an initial setting in force; the default initial\n"
-    "setting (CONFIG 06, or the built-in one) is applied at every power-up.\n";
+    "setting (CONFIG 06, or the built-in one) is applied at every power-up.\n"
+    "LOG shows the newest 128 entries, code then data: 80 nn event start,\n"
+    "20 kk event kind, 10 cc command issued, E0 cc command skipped, 11 rr error\n"
+    "response, F0 dd parameter error, FF ee device error, 40 00 event end.\n";
 
 // A reply for the trace: control characters written as escapes.
 std::string Printable(const std::string& s) {
@@ -120,6 +123,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
       {"hangup-after", required_argument, nullptr, kHangup},
       {"throttle", no_argument, nullptr, kThrottle},     {"seed", required_argument, nullptr, kSeed},
       {"help", no_argument, nullptr, kHelpOpt},          {"trace", no_argument, nullptr, kTrace},          {nullptr, 0, nullptr, 0}};
+  auto bad = [](const char* name) {
+    std::fprintf(stderr, "orvo-sim: invalid value '%s' for --%s\n", optarg, name);
+    return 2;
+  };
   int c;
   while ((c = getopt_long(argc, argv, "", kLong, nullptr)) != -1) {
     switch (c) {
@@ -133,24 +140,24 @@ int ParseOptions(int argc, char** argv, Options* o) {
       case kPartial: o->partial = true; break;
       case kThrottle: o->throttle = true; break;
       case kIdle:
-        if (!ParseInt(optarg, 1, 86400 * 365, &o->idleExit)) return 2;
+        if (!ParseInt(optarg, 1, 86400 * 365, &o->idleExit)) return bad("exit-after-idle");
         break;
       case kLate:
-        if (!ParseInt(optarg, 0, 600000, &o->lateMs)) return 2;
+        if (!ParseInt(optarg, 0, 600000, &o->lateMs)) return bad("late");
         break;
       case kHangup:
-        if (!ParseInt(optarg, 0, LONG_MAX, &o->hangupAfter)) return 2;
+        if (!ParseInt(optarg, 0, LONG_MAX, &o->hangupAfter)) return bad("hangup-after");
         break;
       case kSeed:
-        if (!ParseInt(optarg, 0, LONG_MAX, &o->seed)) return 2;
+        if (!ParseInt(optarg, 0, LONG_MAX, &o->seed)) return bad("seed");
         break;
       case kError: {
         std::string a = optarg;
         auto eq = a.find('=');
-        if (eq == std::string::npos || eq == 0) return 2;
+        if (eq == std::string::npos || eq == 0) return bad("error");
         std::string code = a.substr(eq + 1);
         auto bytes = orvosim::ParseHexBytes(code.size() == 1 ? "0" + code : code);
-        if (!bytes || bytes->size() != 1) return 2;
+        if (!bytes || bytes->size() != 1) return bad("error");
         o->errors.emplace_back(a.substr(0, eq), (*bytes)[0]);
         break;
       }
@@ -158,7 +165,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
       default: return 2;
     }
   }
-  if (optind != argc) return 2;
+  if (optind != argc) {
+    std::fprintf(stderr, "orvo-sim: unexpected argument '%s'\n", argv[optind]);
+    return 2;
+  }
   return -1;
 }
 
