@@ -1,6 +1,9 @@
 #include "shell/frm_progress.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -65,8 +68,35 @@ void frmProgress::centre() {
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
+namespace {
+
+// Lets the window system show the box without running anything else: no
+// input, no serial-port notifications and no timer ticks (the probe and the
+// console poll must never run inside a device operation).
+class PaintOnly : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        return e->type() == QEvent::Timer || e->type() == QEvent::ZeroTimerEvent;
+    }
+};
+
+}  // namespace
+
 void frmProgress::repaintNow() {
     if (!isVisible()) return;
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed()) {
+        PaintOnly filter;
+        QCoreApplication::instance()->installEventFilter(&filter);
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->isExposed() && waited.elapsed() < 200) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                                QEventLoop::ExcludeSocketNotifiers,
+                                            20);
+        }
+        QCoreApplication::instance()->removeEventFilter(&filter);
+    }
     lblTitle_->repaint();
     prgProgress_->repaint();
     repaint();

@@ -142,6 +142,7 @@ QWidget* Shell::loadWindow(const QString& name) {
     QWidget* w = nullptr;
     if (name == "frmRegist") {
         regist_ = new frmRegist(state, link, *op_, main_);
+        wireGraphExchange();
         w = regist_;
     } else if (name == "frmAbout") {
         about_ = new frmAbout(main_);
@@ -188,6 +189,36 @@ void Shell::loadWindows() {
             w->raise();
         }
     }) : std::function<void()>());
+}
+
+void Shell::wireGraphExchange() {
+    exchange_ = std::make_unique<GraphExchange>(state, graph, block, *op_);
+    exchange_->onEventChanged = [this](int n) {
+        if (regist_) regist_->ReadEvent(n);
+    };
+    regist_->setGraphHook([this] {
+        exchange_->Start();
+        followGraphTimer();
+    });
+    connect(regist_->tmrGraph(), &QTimer::timeout, this, &Shell::GraphTick);
+}
+
+void Shell::GraphTick() {
+    if (!regist_ || !exchange_) return;
+    regist_->tmrGraph()->stop();
+    exchange_->Tick();
+    followGraphTimer();
+}
+
+// tmrGraph runs while the exchange says so.
+void Shell::followGraphTimer() {
+    if (!regist_ || !exchange_) return;
+    QTimer* t = regist_->tmrGraph();
+    if (!exchange_->timerEnabled()) {
+        t->stop();
+    } else if (!t->isActive()) {
+        t->start();
+    }
 }
 
 void Shell::wireMain() {
@@ -289,8 +320,12 @@ void Shell::MinimiseAll() {
             w->setEnabled(false);
         }
     }
-    if (regist_) regist_->tmrGraph()->stop();
-    graph.ResetGraph();
+    if (exchange_) {
+        exchange_->Abandon();
+        followGraphTimer();
+    } else {
+        graph.ResetGraph();
+    }
 }
 
 void Shell::RestoreAll() {
@@ -365,6 +400,7 @@ bool Shell::Shutdown() {
         delete it->second.data();
         windows_.erase(it);
     }
+    exchange_.reset();
     graph.Release();
     block.Close();
     lock_.reset();

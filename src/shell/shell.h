@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/graph_exchange.h"
 #include "graph/graph_object.h"
 #include "graph/shared_block.h"
 #include "link/link.h"
@@ -79,6 +80,8 @@ public:
     void ChangeMode(int index);
     // One tick of tmrComm.
     void Probe();
+    // One tick of tmrGraph on the event list.
+    void GraphTick();
     void MinimiseAll();
     void RestoreAll();
 
@@ -93,6 +96,9 @@ public:
     Link link;
     GraphLink graph;
     SharedBlock block;
+
+    // Simple motion registration (cmdGraph, tmrGraph of the event list).
+    GraphExchange* graphExchange() const { return exchange_.get(); }
 
     Operator& op() { return *op_; }
     Transport& transport() { return transport_; }
@@ -111,12 +117,15 @@ private:
     void onMenu(const QString& name);
     bool graphStartupFailed(GraphError e);
     void showWindow(const char* name, bool show);
+    void wireGraphExchange();
+    void followGraphTimer();
 
     Transport& transport_;
     std::unique_ptr<GuiOperator> guiOp_;
     Operator* op_;
     std::unique_ptr<GraphObjectFactory> noGraph_;
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<GraphExchange> exchange_;
     QString lockPath_;
     std::map<QString, WindowFactory> factories_;
     std::map<QString, QPointer<QWidget>> windows_;

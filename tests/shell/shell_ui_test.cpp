@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -259,6 +260,40 @@ TEST(MainWindow, MenuCaptions) {
     auto* fra = s.main()->findChild<QWidget*>("fraMode");
     ASSERT_NE(fra, nullptr);
     EXPECT_EQ(s.main()->optMode(2)->text(), "NORMAL");
+}
+
+TEST(MainWindow, SimpleMotionRegistrationFillsTheSelectedEvent) {
+    ShellHarness h;
+    Shell& s = h.start();
+    frmRegist* r = s.regist();
+    ASSERT_TRUE(r->button("cmdGraph")->isEnabled());
+    r->grid()->setCurrentCell(4, 0);  // event 5
+    s.state.gtypEvents[5].Comment = "kept";
+    r->button("cmdGraph")->click();
+    EXPECT_TRUE(r->tmrGraph()->isActive());
+    EXPECT_EQ(r->tmrGraph()->interval(), 50);
+    const std::vector<std::string> started(h.graphScript.calls.end() - 3, h.graphScript.calls.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"#1 SetStatus 0", "#1 LoadParams", "#1 ShowGraph"}));
+
+    s.GraphTick();  // not finished yet
+    EXPECT_TRUE(r->tmrGraph()->isActive());
+    h.graphScript.statuses = {1};
+    h.graphScript.commands = {"0486400000", "", "", ""};
+    s.GraphTick();
+    EXPECT_FALSE(r->tmrGraph()->isActive());
+    EXPECT_EQ(s.state.gtypEvents[5].Commands[0], "0486400000");
+    EXPECT_EQ(s.state.gtypEvents[5].Comment, "kept");
+    EXPECT_EQ(r->cellText(5, 2), "連続定速動作");  // the row was rendered again
+    EXPECT_TRUE(s.state.gblnIsDataChanged);
+    EXPECT_EQ(h.graphScript.calls.back(), "#1 ResetGraph");
+
+    // Minimising abandons an open exchange.
+    r->button("cmdGraph")->click();
+    s.MinimiseAll();
+    EXPECT_FALSE(r->tmrGraph()->isActive());
+    s.RestoreAll();
+    EXPECT_FALSE(r->tmrGraph()->isActive());
+    s.state.gblnIsDataChanged = false;
 }
 
 TEST(Shutdown, UnsavedDataIsOfferedAndCancelKeepsTheProgram) {
