@@ -325,8 +325,15 @@ Reply Device::Command(const std::string& line) {
   for (const char* k : kKeywords) known = known || keyword == k;
   const bool hexCommand = !known && IsHexDigit(keyword[0]);
   const std::string forcedKey = hexCommand ? "HEX" : keyword;
-  if (auto f = forced_.find(forcedKey); f != forced_.end()) {
-    Outcome o{f->second, {}};
+  // A forced error names a keyword, or the start of a line ("VIEW 1E").
+  const std::pair<const std::string, std::uint8_t>* forced = nullptr;
+  for (const auto& f : forced_) {
+    const bool hit = f.first == forcedKey ||
+                     (f.first.find(' ') != std::string::npos && line.compare(0, f.first.size(), f.first) == 0);
+    if (hit && (!forced || f.first.size() > forced->first.size())) forced = &f;
+  }
+  if (forced) {
+    Outcome o{forced->second, {}};
     if (keyword == "INIT") o.data.push_back("INIT ERROR : " + Hex2(o.error));
     return Answer(line, o);
   }

@@ -89,7 +89,8 @@ class Device {
   // initial setting, then the automatic-run event if one is configured.
   void PowerOn();
 
-  // Answer the keyword with this error code instead of running it.
+  // Answer the keyword with this error code instead of running it. A key
+  // with a space in it names the start of a line instead ("VIEW 1E").
   void ForceError(const std::string& keyword, std::uint8_t code);
   // Answer controller commands and keywords without the device's own
   // working delays (INIT, SUM).

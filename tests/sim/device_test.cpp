@@ -396,6 +396,16 @@ TEST(SimDevice, ForcedErrors) {
   Send(d, "DIRECT");
   EXPECT_EQ(Send(d, "0301FF"), Err("0301FF", "22"));
   EXPECT_EQ(Send(d, "GETLASTERROR"), Ok("GETLASTERROR", {"LAST ERROR : 22"}));
+
+  // One event only: the start of the line decides.
+  Device e;
+  e.ForceError("VIEW 1E", 0x0D);
+  e.ForceError("VIEW", 0x0C);
+  e.ForceError("VIEW 1", 0x0B);
+  Send(e, "SET");
+  EXPECT_EQ(Send(e, "VIEW 1E"), Err("VIEW 1E", "0D"));
+  EXPECT_EQ(Send(e, "VIEW 1D"), Err("VIEW 1D", "0B"));
+  EXPECT_EQ(Send(e, "VIEW 2D"), Err("VIEW 2D", "0C"));
 }
 
 TEST(SimDevice, StateSurvivesSaveAndLoad) {
