@@ -135,8 +135,8 @@ bool readConfig(Reader& r, DeviceConfig& c) {
            r.i16(c.CurrentDown);
 }
 
-EventFileResult failure(std::string what) {
-    return {false, std::move(what)};
+EventFileResult failure(std::string what, bool started = false) {
+    return {false, std::move(what), started};
 }
 
 std::string systemError(const std::string& what, const std::string& path, int err) {
@@ -207,10 +207,10 @@ EventFileResult DecodeEventFile(const std::vector<uint8_t>& bytes, EventFileData
     Reader r(bytes);
     for (int n = 1; n <= MaxEventNo; ++n) {
         if (!readEvent(r, out.events[n]))
-            return failure("event " + std::to_string(n) + ": " + r.error());
+            return failure("event " + std::to_string(n) + ": " + r.error(), true);
     }
-    if (!readConfig(r, out.config)) return failure("settings: " + r.error());
-    return {true, ""};
+    if (!readConfig(r, out.config)) return failure("settings: " + r.error(), true);
+    return {true, "", true};
 }
 
 EventFileResult ReadEventFile(const std::string& path, EventFileData& out) {

@@ -28,6 +28,9 @@ struct EventFileData {
 struct EventFileResult {
     bool ok = false;
     std::string error;  // for logs and tests; the operator sees only the fixed messages
+    // Reading began: `out` was reset and holds what the bytes gave. False when
+    // the file could not be opened or read, and `out` is untouched.
+    bool started = false;
 };
 
 // Byte form of a whole file and back.

@@ -244,6 +244,7 @@ TEST(EventFile, SavesAndLoadsFiles) {
         EventFileData keep = fullTable();
         EventFileResult r = ReadEventFile(missing, keep);
         EXPECT_FALSE(r.ok) << missing;
+        EXPECT_FALSE(r.started) << missing;
         EXPECT_EQ(keep.events, d.events);
         EXPECT_EQ(keep.config, d.config);
     }
@@ -251,7 +252,9 @@ TEST(EventFile, SavesAndLoadsFiles) {
     // An empty file is read (and fails at once); the data is reset.
     writeBytes(dir.file("empty.OVX"), {});
     EventFileData out = fullTable();
-    EXPECT_FALSE(ReadEventFile(dir.file("empty.OVX"), out).ok);
+    EventFileResult r = ReadEventFile(dir.file("empty.OVX"), out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.started);
     EXPECT_EQ(out.events, EventTable{});
 }
 
