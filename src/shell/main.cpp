@@ -1,11 +1,46 @@
 // The program's entry point: start-up, the event loop, shutdown.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "graph/dbus_graph_object.h"
 #include "link/serial_transport.h"
 #include "shell/shell.h"
 #include "shell/ui_setup.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(gSignalPipe[0], &c, 1);
+}
+
+// The session ending (SIGTERM, SIGHUP) or Ctrl+C closes the main window the
+// ordinary way, so that unsaved data is offered for saving and the shared
+// block is released.
+void closeOnTerminate(lintor::Shell& shell, QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [&shell] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(gSignalPipe[1], &c, 1);
+        if (shell.main()) shell.main()->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,6 +57,7 @@ int main(int argc, char** argv) {
     options.transport = &port;
     options.graphFactory = &graphFactory;
     lintor::Shell shell(options);
+    closeOnTerminate(shell, &app);
     if (!shell.Start(args.join(' '))) return shell.exitCode();
     return QApplication::exec();
 }
