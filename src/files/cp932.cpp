@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
-#include <stdexcept>
+#include <algorithm>
 
 namespace lintor {
 namespace {
@@ -10,11 +10,13 @@ namespace {
 // One conversion descriptor per direction and thread, opened on first use.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    // Without the system's conversion tables every non-ASCII character
+    // becomes "?" instead of failing.
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (valid()) iconv_close(cd_);
     }
-    ~Converter() { iconv_close(cd_); }
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -22,6 +24,19 @@ public:
     // unconvertible sequence at `pos` spans (it is replaced by one "?").
     template <typename Skip>
     std::string convert(std::string_view in, Skip skip) {
+        if (!valid()) {
+            std::string out;
+            for (std::size_t pos = 0; pos < in.size();) {
+                if (static_cast<unsigned char>(in[pos]) < 0x80) {
+                    out += in[pos++];
+                    continue;
+                }
+                std::size_t n = skip(in, pos);
+                out += kCp932Replacement;
+                pos += n == 0 ? 1 : std::min(n, in.size() - pos);
+            }
+            return out;
+        }
         std::string out;
         out.resize(in.size() * 2 + 8);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
