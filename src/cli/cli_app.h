@@ -1,0 +1,34 @@
+// lintor-cli: the tool's device operations from a shell.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "link/port_map.h"
+#include "link/transport.h"
+
+namespace lintor::cli {
+
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+struct CliIo {
+    std::ostream& out;
+    std::ostream& err;
+    std::istream& in;
+    bool stdinIsTerminal = false;
+    bool stderrIsTerminal = false;
+};
+
+// Gives the transport for the chosen port; it must outlive RunCli. A null
+// result ends the run with a failure (the factory has said why on err).
+using TransportFactory = std::function<Transport*(const PortChoice& port, std::ostream& err)>;
+
+// The usage text printed by --help.
+std::string UsageText();
+
+// Runs one command line (without the program name) and gives the exit code.
+int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFactory& makeTransport);
+
+}  // namespace lintor::cli

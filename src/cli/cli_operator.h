@@ -1,0 +1,63 @@
+// The operator of the command-line tool: messages and questions go to
+// standard output, the progress to standard error.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "link/operator.h"
+
+namespace lintor::cli {
+
+// How questions are answered when no one-off answer is queued.
+enum class AnswerPolicy {
+    Yes,  // --yes
+    No,   // --no, or no terminal to ask on
+    Ask,  // ask on the terminal
+};
+
+// A message text as printed: every CR LF (and a lone CR) becomes a line break.
+std::string PrintableText(const std::string& text);
+
+class CliOperator : public Operator {
+public:
+    // `in` is read only under AnswerPolicy::Ask. `progressOnTerminal`: redraw
+    // one progress line in place instead of printing a line per step.
+    CliOperator(std::ostream& out, std::ostream& err, std::istream& in, AnswerPolicy policy,
+                bool progressOnTerminal = false);
+
+    Answer Show(const Message& message) override;
+    void ProgressSetValue(float value) override;
+    void ProgressShow() override;
+    void ProgressHide() override;
+
+    // The next question is answered with this, whatever the policy.
+    void queueAnswer(Answer a) { queued_.push_back(a); }
+    void setPolicy(AnswerPolicy p) { policy_ = p; }
+
+    int messageCount() const { return messages_; }
+    // True once a message with the error icon was shown.
+    bool errorShown() const { return errorShown_; }
+    // The texts of every message shown, in order.
+    const std::deque<std::string>& texts() const { return texts_; }
+
+private:
+    Answer ask(const Message& message);
+    void paragraph();
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::istream& in_;
+    AnswerPolicy policy_;
+    bool tty_;
+    std::deque<Answer> queued_;
+    int messages_ = 0;
+    bool errorShown_ = false;
+    std::deque<std::string> texts_;
+    bool progressVisible_ = false;
+    int lastShown_ = -1;
+};
+
+}  // namespace lintor::cli
