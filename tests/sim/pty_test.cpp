@@ -81,12 +81,22 @@ class Sim {
     Write(text);
     return ReadFor(wait);
   }
-  // Same, but returns as soon as the prompt closes the reply.
+  // Same, but returns as soon as the prompt closes the reply (a loaded
+  // machine may be slow; the timing itself is checked elsewhere).
   std::string Ask(const std::string& line) {
     ::tcflush(fd_, TCIFLUSH);
     Write(line + "\r\n");
+    return ReadToPrompt(3s);
+  }
+  std::string ReadBytes(std::size_t n, std::chrono::milliseconds limit) {
     std::string r;
-    auto end = Clock::now() + 3s;
+    auto end = Clock::now() + limit;
+    while (Clock::now() < end && r.size() < n) r += ReadFor(5ms);
+    return r + ReadFor(20ms);  // and nothing more
+  }
+  std::string ReadToPrompt(std::chrono::milliseconds limit) {
+    std::string r;
+    auto end = Clock::now() + limit;
     while (Clock::now() < end && (r.size() < 2 || r.compare(r.size() - 2, 2, "> ") != 0)) r += ReadFor(5ms);
     return r;
   }
@@ -171,15 +181,15 @@ TEST(SimProgram, AnswersOnItsTerminalUntilTerminated) {
   EXPECT_EQ(sim.path(), target);
 
   ASSERT_TRUE(sim.Open());
-  // The tool's idle probe: an empty line with a 20 ms wait.
-  EXPECT_EQ(sim.Transact("\r\n", 20ms), "\r\n\r\n> ");
+  // The tool's idle probe: an empty line.
+  EXPECT_EQ(sim.Ask(""), "\r\n\r\n> ");
   EXPECT_EQ(sim.Ask("SET"), Ok("SET"));
   EXPECT_EQ(sim.Ask("REGIST 01 00 00 00  0486400000"), Ok("REGIST 01 00 00 00  0486400000"));
   // A client that closes the port between transactions (NORMAL mode) does
   // not hang the device up.
   sim.Close();
   ASSERT_TRUE(sim.Open());
-  EXPECT_EQ(sim.Transact("VIEW 01\r\n", 80ms), Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 86400000"}));
+  EXPECT_EQ(sim.Ask("VIEW 01"), Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 86400000"}));
 
   EXPECT_EQ(sim.Stop(), 0);
   struct stat st{};
@@ -212,7 +222,7 @@ TEST(SimProgram, HearsNothingAtAnotherLineSpeed) {
   EXPECT_EQ(sim.Transact("\r\n", 60ms), "");
   sim.Close();
   ASSERT_TRUE(sim.Open(B38400));
-  EXPECT_EQ(sim.Transact("\r\n", 60ms), "\r\n\r\n> ");
+  EXPECT_EQ(sim.Ask(""), "\r\n\r\n> ");
 }
 
 TEST(SimProgram, IgnoresInputWhileRebooting) {
@@ -221,8 +231,10 @@ TEST(SimProgram, IgnoresInputWhileRebooting) {
   sim.Ask("SET");
   EXPECT_EQ(sim.Ask("RESET"), Ok("RESET"));
   EXPECT_EQ(sim.Transact("\r\n", 60ms), "");  // still rebooting: lost
-  std::this_thread::sleep_for(150ms);
-  EXPECT_EQ(sim.Transact("\r\n", 40ms), "\r\n\r\n> ");
+  // Back soon after: idle in NORMAL mode.
+  std::string idle;
+  for (auto end = Clock::now() + 2s; idle.empty() && Clock::now() < end;) idle = sim.Transact("\r\n", 50ms);
+  EXPECT_EQ(idle, "\r\n\r\n> ");
   EXPECT_EQ(sim.Ask("MODE"), Ok("MODE", {"MODE : NORMAL"}));
 }
 
@@ -230,7 +242,8 @@ TEST(SimProgram, Faults) {
   {
     Sim sim({"--partial", "--instant"});
     ASSERT_TRUE(sim.Open());
-    EXPECT_EQ(sim.Transact("MODE\r\n", 60ms), Ok("MODE", {"MODE : NORMAL"}).substr(0, 13));
+    sim.Write("MODE\r\n");
+    EXPECT_EQ(sim.ReadBytes(13, 3s), Ok("MODE", {"MODE : NORMAL"}).substr(0, 13));
   }
   {
     Sim sim({"--error", "VER=0D", "--error", "SET=22", "--instant"});
@@ -249,12 +262,13 @@ TEST(SimProgram, Faults) {
     Sim sim({"--late", "150"});
     ASSERT_TRUE(sim.Open());
     EXPECT_EQ(sim.Transact("\r\n", 40ms), "");
-    EXPECT_EQ(sim.ReadFor(400ms), "\r\n\r\n> ");
+    EXPECT_EQ(sim.ReadToPrompt(3s), "\r\n\r\n> ");
   }
   {
     Sim sim({"--garbage"});
     ASSERT_TRUE(sim.Open());
-    const std::string r = sim.Transact("MODE\r\n", 60ms);
+    sim.Write("MODE\r\n");
+    const std::string r = sim.ReadBytes(Ok("MODE", {"MODE : NORMAL"}).size(), 3s);
     EXPECT_EQ(r.size(), Ok("MODE", {"MODE : NORMAL"}).size());
     EXPECT_EQ(r.find_first_of("\r\n"), std::string::npos);
   }
