@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sync/registration.h"
+
 namespace lintor {
 namespace {
 
@@ -222,6 +224,28 @@ int StepEvent(EventForm& f, AppState& state, int direction) {
     state.gintEventNo = direction < 0 ? PreviousEventNo(stored) : NextEventNo(stored);
     ReadEvent(f, state);
     return stored;
+}
+
+void RegistFromEditor(EventForm& f, AppState& state, Link& link, Operator& op) {
+    const int n = state.gintEventNo;
+    if (!WriteEvent(f, state)) return;
+    link.SendCommand("\r\n", 20);
+    link.SendCommand("SET\r\n", 40);
+    std::string error = RegistEvent(link, state, n);
+    const std::string number = std::to_string(n);
+    op.Show(Info(error.empty() ? "イベント登録完了。EventNo=" + number
+                               : "イベント登録中にエラーがありました。EventNo=" + number + "\r\n" + error));
+    ReadEvent(f, state);
+}
+
+void RunFromEditor(EventForm& f, const AppState& state, Link& link, Operator& op) {
+    const int n = state.gintEventNo;
+    if (n < 1 || n > MaxEventNo) return;
+    std::string error = RunEvent(link, n);
+    const std::string number = std::to_string(n);
+    op.Show(Info(error.empty() ? "イベント実行完了。EventNo=" + number
+                               : "イベント実行中にエラーがありました。EventNo=" + number + "\r\n" + error));
+    ReadEvent(f, state);
 }
 
 }  // namespace lintor
