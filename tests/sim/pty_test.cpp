@@ -229,8 +229,10 @@ TEST(SimProgram, IgnoresInputWhileRebooting) {
   Sim sim({"--instant"});
   ASSERT_TRUE(sim.Open());
   sim.Ask("SET");
-  EXPECT_EQ(sim.Ask("RESET"), Ok("RESET"));
-  EXPECT_EQ(sim.Transact("\r\n", 60ms), "");  // still rebooting: lost
+  // The empty line right behind RESET reaches a rebooting device: lost.
+  sim.Write("RESET\r\n\r\n");
+  EXPECT_EQ(sim.ReadToPrompt(3s), Ok("RESET"));
+  EXPECT_EQ(sim.ReadFor(60ms), "");
   // Back soon after: idle in NORMAL mode.
   std::string idle;
   for (auto end = Clock::now() + 2s; idle.empty() && Clock::now() < end;) idle = sim.Transact("\r\n", 50ms);
