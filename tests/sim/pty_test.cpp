@@ -261,7 +261,7 @@ TEST(SimProgram, Faults) {
   }
   {
     // Answers after the caller's wait: missing within it, there later.
-    Sim sim({"--late", "150"});
+    Sim sim({"--late", "300"});
     ASSERT_TRUE(sim.Open());
     EXPECT_EQ(sim.Transact("\r\n", 40ms), "");
     EXPECT_EQ(sim.ReadToPrompt(3s), "\r\n\r\n> ");
