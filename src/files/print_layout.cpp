@@ -51,4 +51,33 @@ std::vector<std::string> PrintLines(const GridModel& grid, const std::string& da
     return lines;
 }
 
+bool PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
+                    const std::string& dateTime) {
+    Message question;
+    question.text = printer.PrinterName() + "で印刷します。よろしいですか？";
+    question.buttons = Buttons::YesNo;
+    question.defaultButton = Answer::No;
+    if (op.Show(question) != Answer::Yes) return false;
+
+    bool ok = printer.Begin(kPrintFontFace, kPrintFontPoints, true);
+    bool begun = ok;
+    if (ok) {
+        grid.ReadAllEvents(selectedRow);
+        for (const std::string& line : PrintLines(grid, dateTime)) {
+            if (!printer.PrintLine(line)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok) ok = printer.End();
+    if (!ok) {
+        if (begun) printer.Abort();
+        op.Show(Info("印刷はキャンセルされたか、または印刷のエラーです。"));
+        return false;
+    }
+    op.Show(Info("印刷完了。"));
+    return true;
+}
+
 }  // namespace lintor

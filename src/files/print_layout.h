@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "link/operator.h"
+
 namespace lintor {
 
 class GridModel;
+
+// Font and orientation of the printout.
+inline constexpr const char* kPrintFontFace = "ＭＳ 明朝";
+inline constexpr int kPrintFontPoints = 10;
 
 // Widths of the first five cells of a table line, in code page 932 columns.
 inline constexpr int kPrintCellWidths[5] = {15, 18, 23, 7, 23};
@@ -25,5 +31,28 @@ std::string FormatPrintDateTime(const std::tm& when);
 // The 69 lines of a printout: title, date and time, an empty line, the rule,
 // two empty lines, then grid rows 0 to 62. The grid must be current.
 std::vector<std::string> PrintLines(const GridModel& grid, const std::string& dateTime);
+
+// The printer as the printout needs it. Every operation reports failure
+// (a cancelled job included) by returning false.
+class LinePrinter {
+public:
+    virtual ~LinePrinter() = default;
+    // Name of the current printer.
+    virtual std::string PrinterName() const = 0;
+    // Starts a document in the given font, landscape when asked.
+    virtual bool Begin(const std::string& fontFace, int points, bool landscape) = 0;
+    // Prints one line; new pages follow by themselves.
+    virtual bool PrintLine(const std::string& line) = 0;
+    // Ends the document.
+    virtual bool End() = 0;
+    // Gives up a started document after a failure; lines already sent stay.
+    virtual void Abort() {}
+};
+
+// Asks whether to print on the current printer (No the default), rebuilds the
+// grid so that it is current (`selectedRow` painted selected), prints the 69
+// lines and reports the outcome. Returns true when the document was printed.
+bool PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
+                    const std::string& dateTime);
 
 }  // namespace lintor

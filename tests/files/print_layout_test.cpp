@@ -2,6 +2,7 @@
 
 #include "events/grid_model.h"
 #include "files/print_layout.h"
+#include "support/fake_operator.h"
 
 namespace lintor {
 namespace {
@@ -61,6 +62,74 @@ TEST(PrintLayout, LinesOfThePrintout) {
                             PadToWidth("-10.000mm", 23) + events[1].Comment);
     EXPECT_EQ(lines[8], "イベント02     " + std::string(18 + 23 + 7 + 23, ' ') + "空");
     EXPECT_EQ(lines[68], "イベント62     " + std::string(71, ' '));
+}
+
+class FakePrinter : public LinePrinter {
+public:
+    std::vector<std::string> lines;
+    std::string font;
+    int points = 0;
+    bool landscape = false;
+    int failAtLine = -1;  // index of the line whose printing fails
+    bool failEnd = false;
+    bool ended = false, aborted = false;
+
+    std::string PrinterName() const override { return "PDF"; }
+    bool Begin(const std::string& f, int p, bool l) override {
+        font = f;
+        points = p;
+        landscape = l;
+        return true;
+    }
+    bool PrintLine(const std::string& line) override {
+        if (static_cast<int>(lines.size()) == failAtLine) return false;
+        lines.push_back(line);
+        return true;
+    }
+    bool End() override {
+        ended = true;
+        return !failEnd;
+    }
+    void Abort() override { aborted = true; }
+};
+
+TEST(PrintLayout, PrintAllEventsAsksPrintsAndReports) {
+    EventTable events;
+    DeviceConfig config;
+    GridModel grid(events, config);  // not yet rendered: printing renders it
+    events[3].Comment = "コメント";
+
+    test::FakeOperator op;
+    FakePrinter printer;
+    op.answers = {Answer::No};
+    EXPECT_FALSE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05"));
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].text, "PDFで印刷します。よろしいですか？");
+    EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(op.messages[0].defaultButton, Answer::No);
+    EXPECT_TRUE(printer.lines.empty());
+
+    op.answers = {Answer::Yes};
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05"));
+    EXPECT_EQ(printer.font, "ＭＳ 明朝");
+    EXPECT_EQ(printer.points, 10);
+    EXPECT_TRUE(printer.landscape);
+    ASSERT_EQ(printer.lines.size(), 69u);
+    EXPECT_EQ(printer.lines[9], "イベント03     " + std::string(71, ' ') + "コメント");
+    EXPECT_TRUE(printer.ended);
+    EXPECT_EQ(op.messages.back().text, "印刷完了。");
+
+    const char* failed = "印刷はキャンセルされたか、または印刷のエラーです。";
+    for (bool atEnd : {false, true}) {
+        FakePrinter broken;
+        broken.failAtLine = atEnd ? -1 : 20;
+        broken.failEnd = atEnd;
+        op.answers = {Answer::Yes};
+        EXPECT_FALSE(PrintAllEvents(broken, op, grid, 1, "x"));
+        EXPECT_EQ(broken.lines.size(), atEnd ? 69u : 20u);
+        EXPECT_TRUE(broken.aborted);
+        EXPECT_EQ(op.messages.back().text, failed);
+    }
 }
 
 }  // namespace
