@@ -1,6 +1,7 @@
 #include "events/frm_regist.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <cstdio>
 #include <cstring>
 
 #include "files/event_file.h"
@@ -354,6 +354,11 @@ bool frmRegist::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void frmRegist::closeEvent(QCloseEvent* event) {
+    // No close box: the main window shows and hides this window.
+    event->ignore();
+}
+
 void frmRegist::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (loadSize_.isEmpty()) return;
@@ -459,15 +464,13 @@ bool frmRegist::LoadAllEvents() {
     const QString path = fileDialog(fileRequest(false, state_.fileName));
     if (path.isEmpty()) return false;
     state_.fileName = path.toStdString();
-    // A file that cannot be opened leaves the table, the settings and the grid alone.
-    if (FILE* f = std::fopen(path.toLocal8Bit().constData(), "rb")) {
-        std::fclose(f);
-    } else {
+    EventFileData data;
+    EventFileResult r = ReadEventFile(path.toStdString(), data);
+    if (!r.started) {
+        // A file that cannot be opened leaves the table, the settings and the grid alone.
         op_.Show(Info("ファイルロードエラー"));
         return false;
     }
-    EventFileData data;
-    EventFileResult r = ReadEventFile(path.toStdString(), data);
     state_.gtypEvents = data.events;
     state_.gtypConfig = data.config;
     if (!r.ok) {
@@ -544,9 +547,8 @@ void frmRegist::cmdEditClick() {
 void frmRegist::cmdDeleteClick() {
     const int n = state_.gintSelectedRow;
     if (n < 1 || n > MaxEventNo) return;
-    char num[8];
-    std::snprintf(num, sizeof num, "%02d", n);
-    if (op_.Show(question(std::string("「イベント") + num + "」を削除します。よろしいですか？")) !=
+    const std::string num = std::to_string(100 + n).substr(1);
+    if (op_.Show(question("「イベント" + num + "」を削除します。よろしいですか？")) !=
         Answer::Yes) {
         return;
     }

@@ -182,13 +182,40 @@ void Shell::loadWindows() {
     }
     main_->setItemAvailable("mnuFileErrorLog", window("frmLog") != nullptr);
     main_->setItemAvailable("mnuFilePrint", bool(printHook));
-    if (regist_) regist_->setSettingsHook(factories_.count("frmORVO") ? std::function<void()>([this] {
-        if (QWidget* w = window("frmORVO")) {
+    if (!regist_) return;
+    // The editor and the settings window, when this build has them. A window
+    // closed with its close box is gone and is loaded afresh on its next use.
+    if (factories_.count("frmEvents")) {
+        regist_->setEditHook([this](bool firstCommand) {
+            QWidget* ed = ensureWindow("frmEvents");
+            if (!ed) return;
+            if (firstCommand) {
+                if (auto* o = ed->findChild<QAbstractButton*>("optCommand_0")) o->setChecked(true);
+            }
+            state.gintEventNo = state.gintSelectedRow;
+            QMetaObject::invokeMethod(ed, "ReadEvent");
+            if (auto* b = ed->findChild<QAbstractButton*>("cmdList")) b->click();
+            ed->show();
+            ed->raise();
+            ed->activateWindow();
+            if (auto* ok = ed->findChild<QWidget*>("cmdOK")) ok->setFocus();
+        });
+    }
+    if (factories_.count("frmORVO")) {
+        regist_->setSettingsHook([this] {
+            QWidget* w = ensureWindow("frmORVO");
+            if (!w) return;
             QMetaObject::invokeMethod(w, "ReadObjectData");
             w->show();
             w->raise();
-        }
-    }) : std::function<void()>());
+            w->activateWindow();
+        });
+    }
+}
+
+QWidget* Shell::ensureWindow(const QString& name) {
+    if (QWidget* w = window(name)) return w;
+    return loadWindow(name);
 }
 
 void Shell::wireGraphExchange() {
@@ -347,7 +374,7 @@ void Shell::onMenu(const QString& name) {
     } else if (name == "mnuFileGetLastError") {
         ShowLastError(link, *op_);
     } else if (name == "mnuFileErrorLog") {
-        if (QWidget* w = window("frmLog")) {
+        if (QWidget* w = ensureWindow("frmLog")) {
             QMetaObject::invokeMethod(w, "SetLog");
             w->show();
             w->raise();

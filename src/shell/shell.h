@@ -113,6 +113,7 @@ public:
 private:
     void loadWindows();
     QWidget* loadWindow(const QString& name);
+    QWidget* ensureWindow(const QString& name);
     void wireMain();
     void onMenu(const QString& name);
     bool graphStartupFailed(GraphError e);

@@ -322,6 +322,28 @@ TEST_F(RegistFixture, UnreadableFilesAreReported) {
     EXPECT_TRUE(state.gblnIsDataChanged);
 }
 
+TEST_F(RegistFixture, ATruncatedFileLeavesTheGridShowingWhatWasRead) {
+    state.gtypEvents[1].Comment = "first";
+    state.gtypEvents[3].Comment = "third";
+    const QString path = dir.filePath("cut.OVX");
+    chosen = {path};
+    w->cmdFileSaveClick();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(161 + 5 + 161 + 50);  // events 1 and 2, part of event 3
+    f.close();
+    state.gtypEvents.clear();
+    state.gtypEvents[40].Comment = "old";
+    w->ReadAllEvents();
+    chosen = {path};
+    w->cmdFileLoadClick();
+    EXPECT_EQ(state.gtypEvents[1].Comment, "first");
+    EXPECT_EQ(state.gtypEvents[40].Comment, "");
+    for (int n : {1, 3, 40}) {
+        EXPECT_EQ(w->cellText(n, 5).toStdString(), state.gtypEvents[n].Comment) << n;
+    }
+}
+
 TEST_F(RegistFixture, ResizeRuleMovesButtonsAndGrowsTheGrid) {
     QTableWidget* g = w->grid();
     const QSize load = w->size();

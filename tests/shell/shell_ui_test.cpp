@@ -25,6 +25,26 @@
 namespace lintor::test {
 namespace {
 
+// A stand-in for a window built elsewhere, with the controls the shell uses.
+class StandInWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StandInWindow(const QString& name, std::vector<std::string>& log) : log_(log) {
+        setObjectName(name);
+        auto* list = new QPushButton(this);
+        list->setObjectName("cmdList");
+        connect(list, &QPushButton::clicked, this, [this] { log_.push_back(objectName().toStdString() + " cmdList"); });
+        (new QRadioButton(this))->setObjectName("optCommand_0");
+        (new QRadioButton(this))->setObjectName("optCommand_1");
+        (new QPushButton(this))->setObjectName("cmdOK");
+        auto* t = new QTimer(this);
+        t->setObjectName("tmrReceive");
+        t->setInterval(100);
+    }
+    Q_INVOKABLE void ReadEvent() { log_.push_back(objectName().toStdString() + " ReadEvent"); }
+    std::vector<std::string>& log_;
+};
+
 const std::string kNoReply = "ORVO-7000からの返信がないか、異常です。";
 const std::string kBadReply = "ORVO-7000からの返信が異常です。";
 const char* const kFileItems[] = {"mnuFileNew", "mnuFileLoad", "mnuFileSave", "mnuFileCompare",
@@ -296,6 +316,49 @@ TEST(MainWindow, SimpleMotionRegistrationFillsTheSelectedEvent) {
     s.state.gblnIsDataChanged = false;
 }
 
+TEST(MainWindow, WindowsBuiltElsewhereAreLoadedAndDrivenByTheirControls) {
+    ShellHarness h;
+    std::vector<std::string> log;
+    Shell& s = h.make();
+    int editorsMade = 0;
+    s.registerWindow("frmEvents", [&](Shell&) {
+        ++editorsMade;
+        return new StandInWindow("frmEvents", log);
+    });
+    s.registerWindow("frmDirect", [&](Shell&) { return new StandInWindow("frmDirect", log); });
+    ASSERT_TRUE(s.Start({}));
+    QWidget* direct = s.window("frmDirect");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_FALSE(direct->isVisible());
+    EXPECT_FALSE(direct->findChild<QTimer*>("tmrReceive")->isActive());
+
+    // The editor opens on the selected event, command 1 chosen on a double click.
+    s.regist()->grid()->setCurrentCell(8, 0);
+    ASSERT_TRUE(s.regist()->button("cmdEdit")->isEnabled());
+    s.regist()->button("cmdEdit")->click();
+    QWidget* editor = s.window("frmEvents");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(s.state.gintEventNo, 9);
+    EXPECT_FALSE(editor->findChild<QRadioButton*>("optCommand_0")->isChecked());
+    EXPECT_EQ(log, (std::vector<std::string>{"frmEvents ReadEvent", "frmEvents cmdList"}));
+    delete editor;  // closed with its close box: loaded afresh on its next use
+    s.regist()->button("cmdEdit")->click();
+    ASSERT_NE(s.window("frmEvents"), nullptr);
+    EXPECT_TRUE(s.window("frmEvents")->isVisible());
+    EXPECT_EQ(editorsMade, 2);
+
+    // DIRECT shows the console, points the builder at it and starts its poll.
+    log.clear();
+    s.main()->optMode(1)->click();
+    EXPECT_TRUE(direct->isVisible());
+    EXPECT_TRUE(direct->findChild<QTimer*>("tmrReceive")->isActive());
+    EXPECT_EQ(log, std::vector<std::string>{"frmDirect cmdList"});
+    s.main()->optMode(0)->click();
+    EXPECT_FALSE(direct->isVisible());
+    EXPECT_FALSE(direct->findChild<QTimer*>("tmrReceive")->isActive());
+    EXPECT_FALSE(s.window("frmEvents")->isVisible());
+}
+
 TEST(Shutdown, UnsavedDataIsOfferedAndCancelKeepsTheProgram) {
     ShellHarness h;
     Shell& s = h.start();
@@ -410,3 +473,5 @@ TEST(Dialogs, TwipsFollowTheScreenResolution) {
 
 }  // namespace
 }  // namespace lintor::test
+
+#include "shell_ui_test.moc"
