@@ -20,7 +20,7 @@ const char* const kProcessing = "処理中．．．";
 }
 
 frmProgress::frmProgress(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName("frmProgress");
     setWindowTitle(kProcessing);
     setModal(false);
