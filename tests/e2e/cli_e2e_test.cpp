@@ -1,0 +1,347 @@
+// lintor-cli against the simulated device on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <string>
+
+#include "e2e_support.h"
+#include "events/event_record.h"
+#include "files/event_file.h"
+#include "sync/device_config.h"
+
+namespace lintor::e2e {
+namespace {
+
+constexpr const char* kNoResponse = "Error:0 ORVO-7000からの応答がありません";
+constexpr const char* kInit = "0900001F4003200007D0";  // start divisor 1F40, high-speed divisor 0320
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A table that uses every kind of event, with settings that differ from the
+// factory state in every field.
+EventFileData Fixture() {
+    EventFileData d;
+    d.config.AutoRun = -1;
+    d.config.AutoRunEvent = 7;
+    d.config.RunByEventNo = 0;
+    d.config.DefaultInit = kInit;
+    d.config.MoveUnit = 200 + 4096;
+    d.config.LimitEnable = 8;
+    d.config.LimitLogic = 3;
+    d.config.FullStep = -1;
+    d.config.CurrentDown = 0;
+    auto set = [&](int n, EventCategory cat, int flags, int next, int param,
+                   std::array<std::string, 4> cmds, std::string comment = "") {
+        EventRecord& e = d.events[n];
+        e.Category = static_cast<uint8_t>(cat);
+        e.Flags = static_cast<uint8_t>(flags);
+        e.NextEvent = static_cast<uint8_t>(next);
+        e.Parameter = param;
+        e.Commands = std::move(cmds);
+        e.Comment = std::move(comment);
+        e.Graph = GraphParams::Defaults();
+    };
+    set(1, EventCategory::Issue, 8, 2, 0, {kInit, "0486400000"}, "送り出し");
+    d.events[1].Graph.IntParams[0] = 500;  // a graph block: never stored in the device
+    set(2, EventCategory::Wait, 0, 3, 300, {"0486400000"});
+    set(3, EventCategory::Watch, 2, 0, 0xE9, {"0486400000", "0485400000", "0486000100"});
+    set(4, EventCategory::Interrupt, 1, 10, 5, {"0486400000"});
+    set(5, EventCategory::OriginReturn, 0, 0, 1, {"0486400000"}, "原点復帰");
+    set(6, EventCategory::Jog, 0, 0, 0, {"", "0486000000"});
+    set(10, EventCategory::Sequential, 2, 11, 0, {"0486400000", "0486400000", "0485400000", "0486400000"});
+    return d;
+}
+
+std::string WriteFixture(const EventFileData& d, const std::string& name = "table.ovx") {
+    const std::string path = TempDir() + "/" + name;
+    EXPECT_TRUE(WriteEventFile(path, d.events, d.config).ok);
+    return path;
+}
+
+// ---- whole-table work -------------------------------------------------------
+
+TEST(CliE2E, RegisterThenAcquireGivesBackTheTable) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const EventFileData fixture = Fixture();
+    const std::string file = WriteFixture(fixture);
+
+    CliResult reg = RunCliOn(sim, {"--yes", "register", QString::fromStdString(file)});
+    EXPECT_EQ(reg.rc, 0) << reg.out << reg.err;
+    EXPECT_EQ(reg.out,
+              "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？\n"
+              "-> Yes\n"
+              "\n"
+              "ORVO-7000をリセットしました。\n");
+    EXPECT_TRUE(Contains(reg.err, "progress 62/62"));
+
+    const std::string out = TempDir() + "/acquired.ovx";
+    CliResult acq = RunCliOn(sim, {"acquire", QString::fromStdString(out)});
+    EXPECT_EQ(acq.rc, 0) << acq.out << acq.err;
+    EXPECT_EQ(acq.out, "");
+    EventFileData got;
+    ASSERT_TRUE(ReadEventFile(out, got).ok);
+
+    // What the device keeps: no comments or graph blocks; a return event holds
+    // the default initial setting in place of its own first command; a jog
+    // event holds it first and its constant-speed command at the start speed.
+    EventFileData want = fixture;
+    for (int n = 1; n <= MaxEventNo; ++n) {
+        want.events[n].Comment.clear();
+        want.events[n].Graph = GraphParams::Defaults();
+    }
+    want.events[5].Commands = {kInit, "", "", ""};
+    want.events[6].Commands = {kInit, "0486001F40", "", ""};
+    want.events[6].Parameter = got.events[6].Parameter;  // the device's own use of the field
+    EXPECT_EQ(got.config, want.config);
+    for (int n = 1; n <= MaxEventNo; ++n) EXPECT_EQ(got.events[n], want.events[n]) << "event " << n;
+}
+
+TEST(CliE2E, CompareReportsNoDifferenceForTheDevicesOwnState) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    EventFileData factory;  // the device's factory state as an event file
+    factory.config = DeviceConfig::StartValues();
+    factory.config.MoveUnit = 1;
+    for (int n = 1; n <= MaxEventNo; ++n) factory.events[n].Graph = GraphParams::Defaults();
+    factory.events[9].Category = 3;  // kinds of events without commands are not compared
+    const std::string file = WriteFixture(factory);
+    CliResult r = RunCliOn(sim, {"compare", QString::fromStdString(file)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "この操作を行うと現在の設定は破棄され、接続されたORVO-7000の設定が読み込まれます。よろしいですか？\n"
+              "-> Yes\n"
+              "\n"
+              "比較完了。設定の違いは見つかりませんでした。\n");
+}
+
+TEST(CliE2E, CompareNamesTheFirstDifference) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    EventFileData file;
+    file.config = DeviceConfig::StartValues();
+    file.config.MoveUnit = 1;
+    file.events[3].Commands[0] = "0486400000";
+    file.events[40].Commands[0] = "0486400000";
+    CliResult r = RunCliOn(sim, {"compare", QString::fromStdString(WriteFixture(file))});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Contains(r.out, "\n\nイベント3 「コマンド」設定が違います。\n")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "イベント40"));
+
+    CliResult missing = RunCliOn(sim, {"compare", "/nonexistent/file.ovx"});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_TRUE(Contains(missing.out, "\n\nファイルロードエラー\n"));
+}
+
+TEST(CliE2E, ShowPrintsTheTableLinesWithoutADevice) {
+    const std::string file = WriteFixture(Fixture());
+    CliResult r = RunCli({"--port", "/nonexistent/port", "show", QString::fromStdString(file)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    int lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 63);
+    EXPECT_TRUE(Contains(r.out, "イベント01     "));
+    EXPECT_TRUE(Contains(r.out, "送り出し"));
+    EXPECT_TRUE(Contains(r.out, "\nイベント62"));
+
+    CliResult bad = RunCli({"show", "/nonexistent/file.ovx"});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(bad.out, "ファイルロードエラー\n");
+}
+
+// ---- single commands --------------------------------------------------------
+
+TEST(CliE2E, VersionModeAndModeChanges) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    CliResult v = RunCliOn(sim, {"version"});
+    EXPECT_EQ(v.rc, 0);
+    EXPECT_TRUE(Contains(v.out, "ORVO-7000 Lintor Version3.03[A]\nORVO-7000_3.03[A]\n")) << v.out;
+    EXPECT_EQ(RunCliOn(sim, {"mode"}).out, "NORMAL\n");  // the version check put it back
+
+    CliResult set = RunCliOn(sim, {"mode", "direct"});
+    EXPECT_EQ(set.rc, 0);
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(RunCliOn(sim, {"mode"}).out, "DIRECT\n");
+    EXPECT_EQ(RunCliOn(sim, {"mode", "DIRECT"}).rc, 0);  // already there: nothing to say
+}
+
+TEST(CliE2E, FirmwareOfAnotherMajorVersionIsReported) {
+    Sim sim({"--firmware", "ORVO-7000_2.10[B]"});
+    ASSERT_TRUE(sim.started());
+    CliResult v = RunCliOn(sim, {"version"});
+    EXPECT_TRUE(Contains(v.out,
+                         "LintorとORVO-7000本体のバージョンが不正です。\n"
+                         "   Lintorバージョン:3\n"
+                         "   ORVO-7000バージョン:2\n"
+                         "\n"
+                         "ORVO-7000 Lintor Version3.03[A]\nORVO-7000_2.10[B]\n"))
+        << v.out;
+}
+
+TEST(CliE2E, SendRunLastErrorAndLog) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    CliResult bad = RunCliOn(sim, {"send", "0201"});
+    EXPECT_EQ(bad.rc, 0);
+    EXPECT_EQ(bad.out, "0201\r\nERR 17\r\n> ");
+
+    CliResult run = RunCliOn(sim, {"run", "7"});
+    EXPECT_EQ(run.rc, 1);
+    EXPECT_EQ(run.out, "イベント実行でエラーが発生しました。EventNo=07\nError:11 指定のイベント番号が不正です\n");
+
+    CliResult last = RunCliOn(sim, {"last-error"});
+    EXPECT_EQ(last.rc, 0);
+    EXPECT_EQ(last.out, "最新のORVO-7000のエラー：\nError:11 指定のイベント番号が不正です\n");
+
+    CliResult log = RunCliOn(sim, {"log"});
+    EXPECT_EQ(log.rc, 0);
+    EXPECT_TRUE(Contains(log.out, "エラー発生：Directモードのコマンドのヘッダが0x03ではありません\n")) << log.out;
+    EXPECT_TRUE(Contains(log.out, "\n解析完了\n"));
+
+    CliResult ok = RunCliOn(sim, {"send", "0301ff"});
+    EXPECT_EQ(ok.rc, 0);
+    EXPECT_EQ(ok.out.substr(0, 12), "0301ff\r\nOK\r\n");
+}
+
+TEST(CliE2E, ResetAndFactoryInitialisation) {
+    Sim sim({"--instant"});
+    ASSERT_TRUE(sim.started());
+    CliResult reset = RunCliOn(sim, {"--yes", "reset"});
+    EXPECT_EQ(reset.rc, 0);
+    EXPECT_EQ(reset.out, "リセットを行います。よろしいですか？\n-> Yes\n\nORVO-7000をリセットしました。\n");
+
+    CliResult init = RunCliOn(sim, {"--yes", "init"});
+    EXPECT_EQ(init.rc, 0);
+    EXPECT_TRUE(Contains(init.out, "-> Yes\n\nORVO-7000の初期化に成功しました。\n")) << init.out;
+
+    CliResult declined = RunCliOn(sim, {"init"});
+    EXPECT_EQ(declined.rc, 1);
+    EXPECT_TRUE(Contains(declined.out, "-> No\n"));
+    EXPECT_FALSE(Contains(declined.out, "初期化"));
+}
+
+TEST(CliE2E, PortThatDoesNotExist) {
+    CliResult r = RunCli({"--port", "/dev/lintor-no-such-port", "version"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
+}
+
+// ---- a device that misbehaves -----------------------------------------------
+
+TEST(CliE2EFaults, SilentDevice) {
+    Sim sim({"--silent"});
+    ASSERT_TRUE(sim.started());
+    CliResult v = RunCliOn(sim, {"version"});
+    EXPECT_EQ(v.rc, 1);
+    EXPECT_EQ(v.out, "ORVO-7000 Lintor Version3.03[A]\nVersion Unknown\nSUM Unknown\n");
+
+    CliResult reg = RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))});
+    EXPECT_EQ(reg.rc, 1);
+    EXPECT_EQ(reg.out, std::string("自動起動モード設定失敗。\n") + kNoResponse + "\n");
+
+    CliResult mode = RunCliOn(sim, {"mode", "SET"});
+    EXPECT_EQ(mode.rc, 1);
+    EXPECT_EQ(mode.out, "ORVO-7000からの返信がないか、異常です。\n");
+
+    CliResult log = RunCliOn(sim, {"log"});
+    EXPECT_EQ(log.rc, 1);
+    EXPECT_EQ(log.out, std::string(kNoResponse) + "\n");
+}
+
+TEST(CliE2EFaults, LateRepliesAreNoReplies) {
+    Sim sim({"--late", "150"});
+    ASSERT_TRUE(sim.started());
+    CliResult last = RunCliOn(sim, {"last-error"});
+    EXPECT_EQ(last.rc, 1);
+    EXPECT_EQ(last.out, std::string("エラー取得失敗\n") + kNoResponse + "\n");
+    CliResult mode = RunCliOn(sim, {"mode"});
+    EXPECT_EQ(mode.rc, 1);
+    EXPECT_EQ(mode.out, "");
+}
+
+TEST(CliE2EFaults, GarbageIsNoReplyButSendShowsItRaw) {
+    Sim sim({"--garbage"});
+    ASSERT_TRUE(sim.started());
+    CliResult log = RunCliOn(sim, {"log"});
+    EXPECT_EQ(log.rc, 1);
+    EXPECT_EQ(log.out, std::string(kNoResponse) + "\n");
+    CliResult last = RunCliOn(sim, {"last-error"});
+    EXPECT_EQ(last.rc, 1);
+    EXPECT_EQ(last.out, std::string("エラー取得失敗\n") + kNoResponse + "\n");
+    CliResult send = RunCliOn(sim, {"send", "0301FF"});
+    EXPECT_FALSE(send.out.empty());
+    EXPECT_EQ(send.out.find('\n'), std::string::npos);
+}
+
+TEST(CliE2EFaults, PartialLogIsIncomplete) {
+    Sim sim({"--partial"});
+    ASSERT_TRUE(sim.started());
+    CliResult log = RunCliOn(sim, {"log"});
+    EXPECT_EQ(log.rc, 1);
+    EXPECT_EQ(log.out, "Error:受信ログデータ不完全\n");
+}
+
+TEST(CliE2EFaults, ErrorCodesReachTheMessages) {
+    Sim sim({"--error", "VIEW=0D", "--error", "INIT=22", "--error", "CONFIG=05"});
+    ASSERT_TRUE(sim.started());
+    const std::string out = TempDir() + "/never.ovx";
+    CliResult acq = RunCliOn(sim, {"acquire", QString::fromStdString(out)});
+    EXPECT_EQ(acq.rc, 1);
+    EXPECT_EQ(acq.out, "ORVO-7000詳細設定情報取得失敗Error:0,1,2,3,4,5,6,7\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+
+    CliResult init = RunCliOn(sim, {"--yes", "init"});
+    EXPECT_EQ(init.rc, 1);
+    // The device's own status line, untranslated.
+    EXPECT_TRUE(Contains(init.out, "\n\nORVO-7000の初期化失敗\nINIT ERROR : 22\n")) << init.out;
+
+    CliResult reg = RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))});
+    EXPECT_EQ(reg.rc, 1);
+    EXPECT_EQ(reg.out, "自動起動モード設定失敗。\nError:5 パラメータに異常があります\n");
+}
+
+TEST(CliE2EFaults, ViewRefusedStopsTheAcquisition) {
+    Sim sim({"--error", "VIEW=0D"});
+    ASSERT_TRUE(sim.started());
+    const std::string out = TempDir() + "/never.ovx";
+    CliResult acq = RunCliOn(sim, {"acquire", QString::fromStdString(out)});
+    EXPECT_EQ(acq.rc, 1);
+    EXPECT_EQ(acq.out, "イベント読み込み中にエラーがありました。EventNo=1\nError:13 EEPROMからデータを読み込めません\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
+TEST(CliE2EFaults, DeviceUnpluggedMidRegistration) {
+    // Two preambles (2 lines each), eight CONFIG lines and eight events are
+    // answered; then the line goes.
+    Sim sim({"--hangup-after", "20"});
+    ASSERT_TRUE(sim.started());
+    CliResult reg = RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))}, 20000);
+    ASSERT_NE(reg.rc, -1) << "lintor-cli did not end";
+    EXPECT_EQ(reg.rc, 1);
+    EXPECT_EQ(reg.out, std::string("イベント登録中にエラーがありました。EventNo=9\n") + kNoResponse + "\n");
+}
+
+TEST(CliE2EFaults, ThrottledLineStillFitsTheWaits) {
+    Sim sim({"--throttle"});
+    ASSERT_TRUE(sim.started());
+    CliResult v = RunCliOn(sim, {"version"});
+    EXPECT_EQ(v.rc, 0) << v.out;
+    CliResult log = RunCliOn(sim, {"log"});
+    EXPECT_EQ(log.rc, 0) << log.out;
+    EXPECT_EQ(log.out, "解析完了\n");
+}
+
+}  // namespace
+}  // namespace lintor::e2e
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+// Runs orvo-sim on a pseudo-terminal and lintor-cli against it.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace lintor::e2e {
+
+// A simulated device on its own pseudo-terminal; stopped when destroyed.
+class Sim {
+public:
+    explicit Sim(const QStringList& options = {});
+    ~Sim();
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
+
+    bool started() const { return !path_.empty(); }
+    // The terminal's device path, as the simulator printed it.
+    const std::string& path() const { return path_; }
+
+private:
+    QProcess proc_;
+    std::string path_;
+};
+
+struct CliResult {
+    int rc = -1;         // exit code; -1 when it did not end in time
+    std::string out;
+    std::string err;
+    qint64 ms = 0;       // wall time of the run
+};
+
+// lintor-cli with these arguments, standard input not a terminal.
+// A run longer than timeoutMs is killed and gives rc -1.
+CliResult RunCli(const QStringList& args, int timeoutMs = 30000);
+// The same with --port path in front.
+CliResult RunCliOn(const Sim& sim, const QStringList& args, int timeoutMs = 30000);
+
+// A fresh, empty directory for this test's files.
+std::string TempDir();
+
+}  // namespace lintor::e2e
