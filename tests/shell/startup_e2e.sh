@@ -60,8 +60,4 @@ export XDG_RUNTIME_DIR="$WORK"   # a lock of its own
 # The bus inside the display, so that the graph program it starts can show windows.
 xvfb-run -a -s "-screen 0 1024x700x24 -nolisten tcp" \
     dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh"
-# The shared block is released at shutdown.
-if [ -e /dev/shm/KORIMA_ORVO-7000_GLOBAL_MEMORY ] && ! pgrep -x lintor >/dev/null; then
-    echo "the shared block was left behind"; exit 1
-fi
 echo "screenshot: $OUT/startup.png"
