@@ -346,10 +346,13 @@ bool frmRegist::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     } else if (watched == msgCommands_ && event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
             cmdDeleteClick();
             return true;
         }
+        // Typing does not jump between rows; only the movement keys move the cell.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint()) return true;
     }
     return QWidget::eventFilter(watched, event);
 }
