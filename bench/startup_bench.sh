@@ -34,7 +34,6 @@ cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 unset QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR="$WORK"
 now_ms() { date +%s%3N; }
 start_sim() {
     rm -f "$WORK/COM1"
@@ -77,5 +76,6 @@ echo "resident memory after start-up: $((rss / 1024)) MiB (VmRSS ${rss} kB, peak
 echo "CPU while idle in SET mode for ${IDLE} s: ${cpu} % of one core"
 INNER
 chmod +x "$WORK/inner.sh"
+export XDG_RUNTIME_DIR="$WORK"
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
     dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh" 2>&1 | grep -v -e 'dbus-daemon' -e 'X11 connection'

@@ -20,6 +20,7 @@
 #include "shell/gui_operator.h"
 #include "shell/program_info.h"
 #include "shell/ui_setup.h"
+#include "sim_device.h"
 #include "ui_harness.h"
 
 namespace lintor::test {
@@ -65,6 +66,28 @@ TEST(StartUp, WithADeviceEntersSetModeAndShowsTheEventList) {
     EXPECT_EQ(s.main()->windowTitle(), "ORVO-7000 Lintor");
     // The event list opens just below the main window.
     EXPECT_GE(s.regist()->y(), s.main()->y() + s.main()->height());
+}
+
+TEST(StartUp, TalksToTheDeviceInItsOrder) {
+    // The simulator's device starts in NORMAL mode.
+    ShellHarness h;
+    SimDevice sim;
+    sim.attach(h.port);
+    Shell& s = h.start();
+    EXPECT_TRUE(h.op.messages.empty());
+    const std::vector<FakeTransport::Call> check = {
+        {"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}, {"VER\r\n", 40}, {"NORMAL\r\n", 40}};
+    std::vector<FakeTransport::Call> expected = check;  // the major version
+    expected.insert(expected.end(), check.begin(), check.end());  // the revision
+    for (FakeTransport::Call c : {FakeTransport::Call{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}}) {
+        expected.push_back(c);  // SET mode
+    }
+    EXPECT_EQ(h.port.calls, expected);
+    int waits = 0;
+    for (const auto& c : h.port.calls) waits += c.waitMs;
+    EXPECT_EQ(waits, 460);  // what bench/startup_bench.sh takes off
+    EXPECT_EQ(sim.device.mode(), orvosim::Mode::Set);
+    EXPECT_EQ(s.main()->modeIndex(), 0);
 }
 
 TEST(StartUp, WithoutADeviceWarnsOnceAndTheProbeReportsIt) {
