@@ -1,0 +1,167 @@
+// The serial link against orvo-sim on a pseudo-terminal:
+//   BM_WholeTableRegistration  wall time of registering the settings and all
+//                              62 events, divided by the sum of the waits it
+//                              asks for (counter wall_per_wait; 1.0 is ideal);
+//   BM_TransactionOverhead     how long one transaction takes beyond its wait
+//                              (counters median_overhead_us, p95_overhead_us;
+//                              missed_replies counts replies that came too late).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+#include "link/serial_transport.h"
+#include "shell/app_state.h"
+#include "sync/registration.h"
+
+namespace {
+
+using namespace lintor;
+
+// Passes everything on and adds up the waits asked for.
+class WaitCounter : public Transport {
+public:
+    explicit WaitCounter(Transport& t) : t_(t) {}
+    OpenStatus open() override { return t_.open(); }
+    void close() override { t_.close(); }
+    bool isOpen() const override { return t_.isOpen(); }
+    int portNumber() const override { return t_.portNumber(); }
+    void setPortNumber(int n) override { t_.setPortNumber(n); }
+    bool write(const std::string& text) override { return t_.write(text); }
+    std::string readAll() override { return t_.readAll(); }
+    void wait(int ms) override {
+        waitedMs += ms;
+        t_.wait(ms);
+    }
+    long long waitedMs = 0;
+
+private:
+    Transport& t_;
+};
+
+class Quiet : public Operator {
+public:
+    Answer Show(const Message& m) override {
+        last = m.text;
+        return Answer::No;
+    }
+    void ProgressSetValue(float) override {}
+    void ProgressShow() override {}
+    void ProgressHide() override {}
+    std::string last;
+};
+
+// One simulator for the whole run.
+struct Device {
+    Device() {
+        sim.setProgram(QStringLiteral(LINTOR_SIM_PATH));
+        sim.setArguments({"--exit-after-idle", "120"});
+        sim.start();
+        sim.waitForStarted(5000);
+        QElapsedTimer t;
+        t.start();
+        while (!sim.canReadLine() && t.elapsed() < 5000 && sim.state() == QProcess::Running) {
+            sim.waitForReadyRead(100);
+        }
+        path = sim.readLine().trimmed().toStdString();
+    }
+    ~Device() {
+        sim.terminate();
+        sim.waitForFinished(2000);
+    }
+    QProcess sim;
+    std::string path;
+};
+
+Device& TheDevice() {
+    static Device d;
+    return d;
+}
+
+AppState FullTable() {
+    AppState s;
+    s.gblnIsConfigChanged = false;  // no reset offer at the end
+    for (int n = 1; n <= MaxEventNo; ++n) {
+        EventRecord& e = s.gtypEvents[n];
+        e.Category = static_cast<uint8_t>(EventCategory::Issue);
+        e.Flags = 8;
+        e.NextEvent = 0;
+        e.Commands = {"0900001F4006400007D0", "0486400000"};
+    }
+    return s;
+}
+
+void BM_WholeTableRegistration(benchmark::State& state) {
+    Device& dev = TheDevice();
+    if (dev.path.empty()) {
+        state.SkipWithError("orvo-sim did not start");
+        return;
+    }
+    SerialTransport serial;
+    serial.setDevicePath(dev.path);
+    double ratio = 0;
+    long long waits = 0;
+    for (auto _ : state) {
+        WaitCounter counter(serial);
+        Link link(counter);
+        Quiet op;
+        AppState s = FullTable();
+        QElapsedTimer t;
+        t.start();
+        onRegistClicked(link, op, s);
+        const double wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (op.last != "登録完了") {
+            state.SkipWithError(("registration failed: " + op.last).c_str());
+            return;
+        }
+        waits = counter.waitedMs;
+        ratio = wallMs / static_cast<double>(counter.waitedMs);
+    }
+    state.counters["waits_ms"] = static_cast<double>(waits);
+    state.counters["wall_per_wait"] = ratio;
+}
+BENCHMARK(BM_WholeTableRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TransactionOverhead(benchmark::State& state) {
+    Device& dev = TheDevice();
+    if (dev.path.empty()) {
+        state.SkipWithError("orvo-sim did not start");
+        return;
+    }
+    const int waitMs = static_cast<int>(state.range(0));
+    SerialTransport serial;
+    serial.setDevicePath(dev.path);
+    Link link(serial);
+    std::vector<double> overUs;
+    int missed = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const std::string reply = link.SendCommand("\r\n", waitMs);
+        overUs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3 - waitMs * 1000.0);
+        if (reply != kIdleReply) ++missed;  // a late device on a busy machine
+    }
+    std::sort(overUs.begin(), overUs.end());
+    state.counters["median_overhead_us"] = overUs[overUs.size() / 2];
+    state.counters["p95_overhead_us"] = overUs[overUs.size() * 95 / 100];
+    state.counters["max_overhead_us"] = overUs.back();
+    state.counters["missed_replies"] = missed;
+}
+BENCHMARK(BM_TransactionOverhead)->Arg(20)->Arg(100)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
