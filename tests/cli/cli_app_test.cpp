@@ -1,10 +1,13 @@
 // lintor-cli's options, output and answers, against the scripted transport.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 #include "cli/cli_app.h"
 #include "cli/cli_operator.h"
+#include "files/event_file.h"
 #include "link/link.h"
 #include "support/fake_transport.h"
 
@@ -135,6 +138,50 @@ TEST(CliSend, EmptyTextSendsALoneLineAndSilenceFails) {
     ASSERT_EQ(fake.calls.size(), 3u);
     EXPECT_EQ(fake.calls[2], (FakeTransport::Call{"\r\n", 40}));
     EXPECT_EQ(r.out, "");
+}
+
+TEST(CliRegister, ResetOfferIsDeclinedWithoutATerminalAndTakenWithYes) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("lintor-cli-register-" + std::to_string(::getpid()) + ".ovx"))
+                                 .string();
+    EventTable events;
+    events[1].Commands[0] = "0486400000";
+    ASSERT_TRUE(WriteEventFile(file, events, DeviceConfig::StartValues()).ok);
+    const std::string offer =
+        "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？\n";
+    auto allOk = [](const std::string& text) {
+        return text == "\r\n" ? std::string(kIdleReply) : text + "OK\r\n> ";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        bool tty;
+        std::string input;
+        std::string answer;
+    } cases[] = {
+        {{"register", file}, false, "y\n", "-> No\n"},
+        {{"--no", "register", file}, true, "y\n", "-> No\n"},
+        {{"register", file}, true, "y\n", "Yes or No [Y/n]? -> Yes\n"},
+        {{"-y", "register", file}, false, "", "-> Yes\n"},
+    };
+    for (const Case& c : cases) {
+        FakeTransport fake;
+        fake.responder = allOk;
+        CliRun r = RunWith(fake, c.args, c.input, c.tty);
+        EXPECT_EQ(r.rc, kExitOk) << r.out;
+        ASSERT_EQ(r.out.rfind(offer + c.answer, 0), 0u) << r.out;
+        const bool reset = c.answer.find("Yes\n") != std::string::npos;
+        EXPECT_EQ(r.out.find("ORVO-7000をリセットしました。") != std::string::npos, reset) << r.out;
+        EXPECT_EQ(r.out.find("設定を有効にするためにORVO-7000の本体のリセットを行ってください。") !=
+                      std::string::npos,
+                  !reset);
+        EXPECT_EQ(fake.texts()[12], "REGIST 01 00 00 00  0486400000\r\n");  // after 2 + 8 + 2 lines
+    }
+    FakeTransport fake;
+    CliRun r = RunWith(fake, {"register", file + ".missing"});
+    EXPECT_EQ(r.rc, kExitFailed);
+    EXPECT_EQ(r.out, "ファイルロードエラー\n");
+    EXPECT_TRUE(fake.calls.empty());
+    std::filesystem::remove(file);
 }
 
 TEST(CliMaintenance, ResetAndInitSendNothingWithoutYes) {

@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
 
 #include <string>
 
@@ -230,6 +233,22 @@ TEST(CliE2E, PortThatDoesNotExist) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
+}
+
+TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
+    if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    QProcess p;
+    p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LINTOR_CLI_PATH,
+                                 "--port", QString::fromStdString(sim.path()), "version"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const std::string err = p.readAllStandardError().toStdString();
+    if (Contains(err, "Permission denied") || p.exitCode() != 0) {
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
+        EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
+    }
 }
 
 // ---- a device that misbehaves -----------------------------------------------
