@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ inline std::optional<double> decimalNumber(std::string_view text) {
         while (digit(i)) ++i;
     }
     if (i != s.size()) return std::nullopt;
+    // strtod takes its decimal point from the C locale, which a GUI sets from
+    // the environment; these texts always write ".".
+    if (std::string_view point = std::localeconv()->decimal_point; point != ".") {
+        if (std::size_t dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, point);
+    }
     return std::strtod(s.c_str(), nullptr);
 }
 

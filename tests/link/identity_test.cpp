@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "link/device_double.h"
+#include "link/modes.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
 
@@ -86,6 +89,32 @@ TEST_F(Identity, VersionAndRevisionFromTheVersionLine) {
     device.verLine = "ORVO_3.03[A]";
     EXPECT_EQ(GetDeviceVersion(link), -1);
     EXPECT_EQ(GetDeviceRevision(link), "");
+}
+
+// The GUI takes the C locale from the environment; a decimal comma there
+// must not change how "2.5" or "3.5" read.
+TEST_F(Identity, NumbersReadTheSameUnderADecimalCommaLocale) {
+    struct Restore {
+        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ~Restore() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore;
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    const std::pair<const char*, int> versions[] = {{"V_3.5.0", 4}, {"V_2.5.0", 2}, {"V_3.6.0", 4}};
+    for (auto [line, version] : versions) {
+        device.verLine = line;
+        EXPECT_EQ(GetDeviceVersion(link), version) << line;
+    }
+    EXPECT_EQ(portFromCommandLine("/C3.5"), 4);
+    EXPECT_EQ(portFromCommandLine("/C2.6"), 3);
+    EXPECT_EQ(portFromCommandLine("/C3,5"), std::nullopt);
 }
 
 TEST_F(Identity, NoDeviceMeansNoVersionAndNoVersionCommand) {
