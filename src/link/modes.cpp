@@ -120,9 +120,10 @@ std::optional<int> portFromCommandLine(const std::string& arguments) {
     if (prefix != "/C" && prefix != "-C") return std::nullopt;
     auto number = text::decimalNumber(std::string_view(arguments).substr(2));
     if (!number || !(*number > 0 && *number < 10)) return std::nullopt;
-    // A half goes to the even neighbour; what rounds to 0 or 10 is no port.
+    // A half goes to the even neighbour, so 9.5 gives COM10; what rounds to
+    // 0 is no port and leaves the number alone.
     int port = static_cast<int>(std::nearbyint(*number));
-    if (port < 1 || port > 9) return std::nullopt;
+    if (port < 1) return std::nullopt;
     return port;
 }
 
