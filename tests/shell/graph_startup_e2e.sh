@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real program with the graph program missing from the session bus: the
+# executable named by its service file does not exist, or the bus has no
+# service file for it at all. Either way the program shows its message
+# (screenshot kept), ends when it is acknowledged, and never shows its
+# main window.
+#
+#   graph_startup_e2e.sh LINTOR OUTDIR
+set -euo pipefail
+LINTOR="$1"; OUT="$2"
+mkdir -p "$OUT"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+cat >"$WORK/inner.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+unset QT_QPA_PLATFORM
+"$LINTOR" >"$WORK/lintor.out" 2>&1 &
+APP=$!
+BOX=""
+for _ in $(seq 1 100); do
+    BOX="$(xdotool search --onlyvisible --name '^ORVO-7000 Lintor$' 2>/dev/null | head -1 || true)"
+    [ -n "$BOX" ] && break
+    kill -0 "$APP" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$BOX" ] || { echo "no message was shown"; cat "$WORK/lintor.out"; exit 1; }
+sleep 0.5
+import -window root "$OUT/$CASE.png"
+# Only the message box is up: the main window (wider than it) never showed.
+WIDTH="$(xdotool getwindowgeometry "$BOX" | awk '/Geometry/ {split($2, a, "x"); print a[1]}')"
+COUNT="$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)"
+xdotool key Return
+STATUS=0
+for _ in $(seq 1 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$APP" 2>/dev/null; then echo "$CASE: still running"; kill -KILL "$APP"; STATUS=1; fi
+RC=0; wait "$APP" || RC=$?
+echo "$CASE: message box ${WIDTH}px wide, ${COUNT} window(s) shown, exit status $RC"
+[ "$RC" -eq 3 ] || STATUS=1
+[ "$COUNT" -eq 1 ] || STATUS=1
+exit $STATUS
+INNER
+chmod +x "$WORK/inner.sh"
+
+run_case() {
+    local name="$1" services="$WORK/$1/services"
+    mkdir -p "$services"
+    cat >"$WORK/$name/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    if [ "$name" = missing-file ]; then
+        printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s/no-such-zivlo\n' "$WORK" \
+            >"$services/jp.korima.Zivlo.service"
+    fi
+    CASE="$name" LINTOR="$LINTOR" WORK="$WORK" OUT="$OUT" XDG_RUNTIME_DIR="$WORK" \
+        LINTOR_COM1="$WORK/no-port" \
+        xvfb-run -a -s "-screen 0 1024x700x24 -nolisten tcp" \
+        dbus-run-session --config-file="$WORK/$name/session.conf" -- "$WORK/inner.sh" 2>&1 |
+        grep -v -e '^dbus-daemon'
+    return "${PIPESTATUS[0]}"
+}
+
+STATUS=0
+run_case missing-file || STATUS=1
+run_case not-registered || STATUS=1
+echo "screenshots: $OUT/missing-file.png $OUT/not-registered.png"
+exit $STATUS
