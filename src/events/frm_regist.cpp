@@ -289,7 +289,11 @@ void frmRegist::mouseRelease(QMouseEvent* e) {
     const Qt::MouseButtons held = e->buttons() | e->button();
     if (e->button() == Qt::LeftButton && copyPossible(held, e->modifiers(), row, col)) {
         msgCommands_->setUpdatesEnabled(false);
-        state_.gtypEvents[row] = state_.gtypEvents[state_.gintSelectedRow];
+        if (row != state_.gintSelectedRow) {
+            state_.gtypEvents[row] = state_.gtypEvents[state_.gintSelectedRow];
+            // The copy is an edit like any other: offered for saving before it can be lost.
+            state_.gblnIsDataChanged = true;
+        }
         ReadEvent(row);
         msgCommands_->setUpdatesEnabled(true);
         msgCommands_->setFocus();

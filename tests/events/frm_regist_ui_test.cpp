@@ -142,8 +142,19 @@ TEST_F(RegistFixture, CtrlDragCopiesTheWholeEventAndMovesTheSelection) {
     EXPECT_EQ(state.gintSelectedRow, 10);
     EXPECT_EQ(w->cellColor(10, 2), QColor(192, 255, 255));
     EXPECT_EQ(w->cellColor(3, 2), QColor(255, 255, 255));
-    EXPECT_FALSE(state.gblnIsDataChanged);
+    EXPECT_TRUE(state.gblnIsDataChanged);  // the copy is offered for saving at close
     EXPECT_FALSE(w->dragEnabled());
+}
+
+TEST_F(RegistFixture, CtrlDropOnAnotherColumnOfTheSameRowChangesNothing) {
+    state.gtypEvents[3] = sample();
+    w->grid()->setCurrentCell(2, 0);
+    bool cursor = false;
+    drag(at(3, 0), at(3, 4), Qt::ControlModifier, &cursor);
+    EXPECT_TRUE(cursor);  // another cell: a copy onto itself
+    EXPECT_EQ(state.gtypEvents[3], sample());
+    EXPECT_FALSE(state.gblnIsDataChanged);
+    EXPECT_EQ(state.gintSelectedCol, 4);
 }
 
 TEST_F(RegistFixture, DragWithoutCtrlOnlySelects) {
