@@ -243,12 +243,11 @@ TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
     p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LINTOR_CLI_PATH,
                                  "--port", QString::fromStdString(sim.path()), "version"});
     ASSERT_TRUE(p.waitForFinished(10000));
+    // The simulator's terminal belongs to root alone.
     const std::string err = p.readAllStandardError().toStdString();
-    if (Contains(err, "Permission denied") || p.exitCode() != 0) {
-        EXPECT_EQ(p.exitCode(), 1);
-        EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
-        EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
-    }
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
+    EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
 }
 
 // ---- a device that misbehaves -----------------------------------------------
