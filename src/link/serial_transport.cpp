@@ -2,14 +2,26 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <QThread>
 #include <QByteArray>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "link/port_map.h"
 
 namespace lintor {
+namespace {
+
+// Whether this user may read and write the device file; the error text of a
+// refused open depends on the language, this does not.
+bool MayOpen(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
 
 SerialTransport::SerialTransport(int portNumber) : port_(std::make_unique<QSerialPort>()), number_(portNumber) {}
 
@@ -56,8 +68,9 @@ OpenStatus SerialTransport::open() {
         st.detail = path + ": " + text.toStdString();
         if (err == QSerialPort::DeviceNotFoundError) {
             st.error = OpenError::NoSuchPort;
-        } else if (err == QSerialPort::PermissionError &&
-                   (text.contains(QLatin1String("lock"), Qt::CaseInsensitive) || sysErr == EBUSY)) {
+        } else if (err == QSerialPort::PermissionError && MayOpen(path)) {
+            // Allowed to open it, yet refused: another program holds the
+            // port's lock (or the port itself is busy).
             st.error = OpenError::InUse;
         } else if (err == QSerialPort::PermissionError) {
             st.error = OpenError::Other;
