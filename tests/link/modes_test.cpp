@@ -190,14 +190,13 @@ TEST(PortChoice, NowPortIndex) {
     for (auto [port, index] : cases) EXPECT_EQ(nowPortIndex(port), index) << port;
 }
 
+// Numbers below 10 that round up to it choose COM10.
 TEST(PortChoice, CommandLine) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"/C4", 4},   {"-c 3", 3},   {"/c2", 2},    {"-C 9 ", 9},  {"/C2.5", 2},
-        {"/C3.5", 4}, {"/C1e0", 1},  {"/C0", {}},   {"/C10", {}},  {"/Cx", {}},
-        {"/C", {}},   {"/C ", {}},   {" /C4", {}},  {"/D4", {}},   {"/C-1", {}},
-        {"C4", {}},   {"/C0.4", {}}, {"/C4 5", {}}, {"", {}},
-        // Below 10 but rounding up to it: COM10.
-        {"/C9.5", 10}, {"/C9.6", 10}, {"/C9.99", 10},
+        {"/C4", 4},   {"-c 3", 3},   {"/c2", 2},    {"-C 9 ", 9},   {"/C2.5", 2},  {"/C3.5", 4},
+        {"/C1e0", 1}, {"/C0", {}},   {"/C10", {}},  {"/Cx", {}},    {"/C", {}},    {"/C ", {}},
+        {" /C4", {}}, {"/D4", {}},   {"/C-1", {}},  {"C4", {}},     {"/C0.4", {}}, {"/C4 5", {}},
+        {"", {}},     {"/C9.5", 10}, {"/C9.6", 10}, {"/C9.99", 10},
     };
     for (auto [args, port] : cases) EXPECT_EQ(portFromCommandLine(args), port) << args;
 }
