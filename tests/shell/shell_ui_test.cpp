@@ -382,6 +382,37 @@ TEST(MainWindow, WindowsBuiltElsewhereAreLoadedAndDrivenByTheirControls) {
     EXPECT_FALSE(s.window("frmEvents")->isVisible());
 }
 
+TEST(MainWindow, CompareReadsTheDeviceIntoTheGridAndNamesTheDifference) {
+    ShellHarness h;
+    SimDevice sim;
+    sim.attach(h.port);
+    Shell& s = h.start();
+    frmRegist* r = s.regist();
+    s.state.gtypEvents[2].Commands[0] = "0486400000";
+    s.state.gtypEvents[2].Comment = "file";
+    std::vector<FileDialogRequest> asked;
+    const QString path = h.dir.filePath("cmp.OVX");
+    r->fileDialog = [&](const FileDialogRequest& req) {
+        asked.push_back(req);
+        return path;
+    };
+    r->cmdFileSaveClick();
+    r->ReadEvent(2);
+    ASSERT_EQ(r->cellText(2, 5), "file");
+    h.op.messages.clear();
+    h.op.answers = {Answer::Yes};
+    s.main()->menuItem("mnuFileCompare")->trigger();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[1].save);
+    EXPECT_EQ(asked[1].title, "比較するイベントファイル");
+    EXPECT_EQ(asked[1].filters.first(), "ORVO-7000イベント設定ファイル(*.OVX)");
+    // The table now holds the device's (empty) events, and the grid shows them.
+    EXPECT_TRUE(s.state.gtypEvents[2].isEmpty());
+    EXPECT_EQ(r->cellText(2, 5), "");
+    ASSERT_GE(h.op.messages.size(), 2u);
+    EXPECT_EQ(h.op.messages[0].defaultButton, Answer::No);
+}
+
 TEST(Shutdown, UnsavedDataIsOfferedAndCancelKeepsTheProgram) {
     ShellHarness h;
     Shell& s = h.start();
