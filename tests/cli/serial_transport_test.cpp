@@ -214,6 +214,34 @@ TEST(SerialTransport, PeerGoneMidWaitClosesThePortWithoutHangingAndLaterOpensRet
     EXPECT_FALSE(t.isOpen());
 }
 
+TEST(SerialTransport, DevicePluggedBackInIsReopenedByTheNextTransaction) {
+    const std::string link = "/tmp/lintor-serial-test-" + std::to_string(::getpid());
+    auto first = std::make_unique<Pty>();
+    ASSERT_TRUE(first->ok());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(first->path().c_str(), link.c_str()), 0);
+    SerialTransport t(1);
+    t.setDevicePath(link);
+    Link l(t);
+    ASSERT_TRUE(t.open().ok());
+    first->hangUp();
+    EXPECT_EQ(l.SendCommand("\r\n", 20), "");
+    EXPECT_FALSE(t.isOpen());
+
+    Pty second;  // the same port name, a new device behind it
+    ASSERT_TRUE(second.ok());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(second.path().c_str(), link.c_str()), 0);
+    std::thread device([&] {
+        second.receive();
+        second.send("\r\n\r\n> ");
+    });
+    EXPECT_EQ(l.SendCommand("\r\n", 100), "\r\n\r\n> ");
+    device.join();
+    EXPECT_TRUE(t.isOpen());
+    ::unlink(link.c_str());
+}
+
 TEST(SerialTransport, PortNumberGoesThroughThePortMap) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
