@@ -193,7 +193,11 @@ void Shell::loadWindows() {
                 if (auto* o = ed->findChild<QAbstractButton*>("optCommand_0")) o->setChecked(true);
             }
             state.gintEventNo = state.gintSelectedRow;
-            QMetaObject::invokeMethod(ed, "ReadEvent");
+            if (ed->metaObject()->indexOfMethod("ReadEvent(int)") >= 0) {
+                QMetaObject::invokeMethod(ed, "ReadEvent", Q_ARG(int, state.gintEventNo));
+            } else {
+                QMetaObject::invokeMethod(ed, "ReadEvent");
+            }
             if (auto* b = ed->findChild<QAbstractButton*>("cmdList")) b->click();
             ed->show();
             ed->raise();
