@@ -61,7 +61,14 @@ public:
     ~Shell() override;
 
     // Windows built elsewhere are registered before Start; start-up loads
-    // them in their place in the load order.
+    // them in their place in the load order. The shell reaches them through
+    // their objectNames and invokable routines only:
+    //   frmEvents  ReadEvent() or ReadEvent(int), buttons cmdList and cmdOK,
+    //              option button optCommand_0 (the event is gintEventNo)
+    //   frmDirect  button cmdList, cboCommand (focus), QTimer tmrReceive
+    //   frmORVO    ReadObjectData()
+    //   frmLog     SetLog()
+    // A window that deletes itself when closed is made afresh on its next use.
     void registerWindow(const QString& name, WindowFactory factory);
 
     // Main: everything up to the main window shown. False when the program
