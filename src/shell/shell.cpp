@@ -180,7 +180,7 @@ void Shell::loadWindows() {
         // The work windows open just below the main window.
         if (w && (!strcmp(name, "frmRegist") || !strcmp(name, "frmDirect"))) w->move(below);
     }
-    main_->setItemAvailable("mnuFileErrorLog", window("frmLog") != nullptr);
+    main_->setItemAvailable("mnuFileErrorLog", factories_.count("frmLog") > 0);
     main_->setItemAvailable("mnuFilePrint", bool(printHook));
     if (!regist_) return;
     // The editor and the settings window, when this build has them. A window
