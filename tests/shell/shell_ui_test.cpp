@@ -256,12 +256,12 @@ TEST(Modes, ARefusedModeCommandNamesTheModeAndTheDeviceError) {
 TEST(MainWindow, MinimiseTakesTheOtherWindowsAlongAndHiddenOnesStayHidden) {
     ShellHarness h;
     Shell& s = h.start();
-    s.MinimiseAll();
+    s.main()->setWindowState(Qt::WindowMinimized);  // as the window system would
     EXPECT_FALSE(s.regist()->isEnabled());
     EXPECT_TRUE(s.regist()->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(s.regist()->tmrGraph()->isActive());
     EXPECT_EQ(h.graphScript.calls.back(), "#1 ResetGraph");
-    s.RestoreAll();
+    s.main()->setWindowState(Qt::WindowNoState);
     EXPECT_TRUE(s.regist()->isEnabled());
     EXPECT_FALSE(s.regist()->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(s.regist()->isVisible());
