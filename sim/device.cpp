@@ -365,7 +365,7 @@ Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::s
 
   // Every other keyword takes no parameter.
   if (!args.empty()) return {kTakesNoParameter, {}};
-  if (kw == "MODE") return {0, {std::string("MODE : ") + ModeName(mode_)}};
+  if (kw == "MODE") return {0, {modePrefix_ + ModeName(mode_)}};
   if (kw == "SET") return SetMode(Mode::Set, args);
   if (kw == "DIRECT") return SetMode(Mode::Direct, args);
   if (kw == "NORMAL") return SetMode(Mode::Normal, args);

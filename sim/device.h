@@ -95,6 +95,8 @@ class Device {
   // Answer controller commands and keywords without the device's own
   // working delays (INIT, SUM).
   void SetInstant(bool on) { instant_ = on; }
+  // The text in front of the mode word in the MODE data line ("MODE : ").
+  void SetModePrefix(std::string prefix) { modePrefix_ = std::move(prefix); }
 
   // Persistence of events, settings, log and last error.
   bool Load(const std::string& path, std::string* error);
@@ -133,6 +135,7 @@ class Device {
   void AddLog(std::uint8_t code, std::uint8_t data);
 
   std::string firmware_;
+  std::string modePrefix_ = "MODE : ";
   Mode mode_ = Mode::Normal;
   std::array<std::optional<Event>, kMaxEvent> events_{};
   Settings settings_;

@@ -50,6 +50,8 @@ const char* const kHelp =
     "  --state FILE       keep events, settings, log and last error in FILE:\n"
     "                     read at start when it exists, rewritten after each change\n"
     "  --firmware TEXT    version line answered to VER (default ORVO-7000_3.03[A])\n"
+    "  --mode-prefix TEXT text in front of the mode word in the MODE data line\n"
+    "                     (default \"MODE : \"; \"\" answers the bare word)\n"
     "  --instant          no working time for INIT (800 ms) and SUM (300 ms)\n"
     "  --exit-after-idle SEC  exit after SEC seconds without any received byte\n"
     "  --trace            show every received line and its reply on standard error\n"
@@ -106,7 +108,7 @@ bool ParseInt(const char* s, long min, long max, long* out) {
 }
 
 struct Options {
-  std::string link, state, firmware = orvosim::kFirmware;
+  std::string link, state, firmware = orvosim::kFirmware, modePrefix = "MODE : ";
   bool trace = false, instant = false, silent = false, garbage = false, partial = false, throttle = false;
   long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1;
   std::vector<std::pair<std::string, std::uint8_t>> errors;
@@ -114,7 +116,7 @@ struct Options {
 
 int ParseOptions(int argc, char** argv, Options* o) {
   enum { kLink = 256, kState, kFirmware, kInstant, kIdle, kSilent, kLate, kGarbage, kPartial, kError,
-         kHangup, kThrottle, kSeed, kHelpOpt, kTrace };
+         kHangup, kThrottle, kSeed, kHelpOpt, kTrace, kModePrefix };
   static const option kLong[] = {
       {"link", required_argument, nullptr, kLink},       {"state", required_argument, nullptr, kState},
       {"firmware", required_argument, nullptr, kFirmware}, {"instant", no_argument, nullptr, kInstant},
@@ -123,6 +125,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       {"partial", no_argument, nullptr, kPartial},       {"error", required_argument, nullptr, kError},
       {"hangup-after", required_argument, nullptr, kHangup},
       {"throttle", no_argument, nullptr, kThrottle},     {"seed", required_argument, nullptr, kSeed},
+      {"mode-prefix", required_argument, nullptr, kModePrefix},
       {"help", no_argument, nullptr, kHelpOpt},          {"trace", no_argument, nullptr, kTrace},          {nullptr, 0, nullptr, 0}};
   auto bad = [](const char* name) {
     std::fprintf(stderr, "orvo-sim: invalid value '%s' for --%s\n", optarg, name);
@@ -134,6 +137,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       case kLink: o->link = optarg; break;
       case kState: o->state = optarg; break;
       case kFirmware: o->firmware = optarg; break;
+      case kModePrefix: o->modePrefix = optarg; break;
       case kInstant: o->instant = true; break;
       case kTrace: o->trace = true; break;
       case kSilent: o->silent = true; break;
@@ -255,6 +259,7 @@ int main(int argc, char** argv) {
 
   orvosim::Device dev(opt.firmware);
   dev.SetInstant(opt.instant);
+  dev.SetModePrefix(opt.modePrefix);
   for (const auto& [kw, code] : opt.errors) dev.ForceError(kw, code);
   if (!opt.state.empty() && ::access(opt.state.c_str(), F_OK) == 0) {
     std::string err;

@@ -63,6 +63,13 @@ TEST(SimDevice, IdleReplyAndModeWords) {
   EXPECT_EQ(Send(d, "HELLO"), Err("HELLO", "07"));
 }
 
+TEST(SimDevice, ModeLineCanCarryTheBareWord) {
+  Device d;
+  d.SetModePrefix("");
+  EXPECT_EQ(Send(d, "SET"), Ok("SET"));
+  EXPECT_EQ(Send(d, "MODE"), Ok("MODE", {"SET"}));
+}
+
 TEST(SimDevice, SetOnlyCommandsAnswer09InOtherModes) {
   for (const char* mode : {"NORMAL", "DIRECT"}) {
     Device d;
