@@ -262,11 +262,15 @@ void CheckArguments(const Options& opt) {
 }
 
 Options ParseOptions(const std::vector<std::string>& args, bool& help) {
+    // Options may stand before or after the command; "--" ends them.
     Options opt;
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            words.push_back(a);
+        } else if (a == "--help" || a == "-h") {
             help = true;
             return opt;
         } else if (a == "--yes" || a == "-y") {
@@ -281,18 +285,15 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
             opt.port = a.substr(7);
             opt.portGiven = true;
         } else if (a == "--") {
-            ++i;
-            break;
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError{"unknown option " + a};
+            optionsEnded = true;
         } else {
-            break;
+            throw UsageError{"unknown option " + a};
         }
     }
     if (opt.yes && opt.no) throw UsageError{"--yes and --no exclude each other"};
-    if (i >= args.size()) throw UsageError{"no command given"};
-    opt.command = args[i++];
-    opt.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (words.empty()) throw UsageError{"no command given"};
+    opt.command = words.front();
+    opt.args.assign(words.begin() + 1, words.end());
     auto it = Commands().find(opt.command);
     if (it == Commands().end()) throw UsageError{"unknown command \"" + opt.command + "\""};
     const Command& cmd = it->second;

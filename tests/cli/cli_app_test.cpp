@@ -93,6 +93,9 @@ TEST(CliPort, PortNamesReachTheTransportFactory) {
     EXPECT_EQ(r.port.number, 4);
     r = RunWith(fake, {"last-error"});
     EXPECT_EQ(r.port.number, 1);
+    r = RunWith(fake, {"last-error", "--port", "COM2"});  // options may follow the command
+    EXPECT_EQ(r.rc, kExitFailed);
+    EXPECT_EQ(r.port.number, 2);
 }
 
 TEST(CliPort, PortThatDoesNotOpenFailsBeforeAnythingIsSent) {
