@@ -235,6 +235,20 @@ TEST(CliE2E, PortThatDoesNotExist) {
     EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
 }
 
+TEST(CliE2E, PortHeldByAnotherRunIsInUse) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    QProcess first;  // a reset holds the port for 1.5 s
+    first.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "--yes", "reset"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    first.waitForReadyRead(3000);  // its question is printed once the port is open
+    CliResult second = RunCliOn(sim, {"version"});
+    EXPECT_EQ(second.rc, 1);
+    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。")) << second.err;
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
     if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
     Sim sim;
