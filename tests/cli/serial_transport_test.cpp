@@ -187,10 +187,19 @@ TEST(SerialTransport, PortHeldByAnotherProgramIsInUse) {
     EXPECT_EQ(st.error, OpenError::InUse) << st.detail;
 }
 
+// A port name of this test's own: the terminal's number may be handed to
+// another test's terminal as soon as this one is gone.
+std::string PortLink(const Pty& pty, const char* tag) {
+    const std::string link = "/tmp/lintor-serial-test-" + std::to_string(::getpid()) + "-" + tag;
+    ::unlink(link.c_str());
+    EXPECT_EQ(::symlink(pty.path().c_str(), link.c_str()), 0);
+    return link;
+}
+
 TEST(SerialTransport, PeerGoneMidWaitClosesThePortWithoutHangingAndLaterOpensRetry) {
     auto pty = std::make_unique<Pty>();
     ASSERT_TRUE(pty->ok());
-    const std::string path = pty->path();
+    const std::string path = PortLink(*pty, "gone");
     SerialTransport t(1);
     t.setDevicePath(path);
     Link link(t);
@@ -198,6 +207,7 @@ TEST(SerialTransport, PeerGoneMidWaitClosesThePortWithoutHangingAndLaterOpensRet
         pty->receive();
         pty->send("partial");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::unlink(path.c_str());  // unplugged: the port's name goes too
         pty->hangUp();
     });
     QElapsedTimer timer;
@@ -215,15 +225,14 @@ TEST(SerialTransport, PeerGoneMidWaitClosesThePortWithoutHangingAndLaterOpensRet
 }
 
 TEST(SerialTransport, DevicePluggedBackInIsReopenedByTheNextTransaction) {
-    const std::string link = "/tmp/lintor-serial-test-" + std::to_string(::getpid());
     auto first = std::make_unique<Pty>();
     ASSERT_TRUE(first->ok());
-    ::unlink(link.c_str());
-    ASSERT_EQ(::symlink(first->path().c_str(), link.c_str()), 0);
+    const std::string link = PortLink(*first, "replug");
     SerialTransport t(1);
     t.setDevicePath(link);
     Link l(t);
     ASSERT_TRUE(t.open().ok());
+    ::unlink(link.c_str());
     first->hangUp();
     EXPECT_EQ(l.SendCommand("\r\n", 20), "");
     EXPECT_FALSE(t.isOpen());

@@ -255,7 +255,7 @@ TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
     ASSERT_TRUE(sim.started());
     QProcess p;
     p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LINTOR_CLI_PATH,
-                                 "--port", QString::fromStdString(sim.path()), "version"});
+                                 "--port", QString::fromStdString(sim.terminal()), "version"});
     ASSERT_TRUE(p.waitForFinished(10000));
     // The simulator's terminal belongs to root alone.
     const std::string err = p.readAllStandardError().toStdString();

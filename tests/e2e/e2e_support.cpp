@@ -12,7 +12,11 @@
 namespace lintor::e2e {
 
 Sim::Sim(const QStringList& options) {
+    // The tool is given a name of this test's own: the terminal's number may
+    // go to another test's simulator as soon as this one has ended.
+    link_ = TempDir() + "/port";
     QStringList args = options;
+    args << "--link" << QString::fromStdString(link_);
     args << "--exit-after-idle" << "60";  // never outlives a crashed test for long
     proc_.setProgram(QStringLiteral(LINTOR_SIM_PATH));
     proc_.setArguments(args);
@@ -28,7 +32,8 @@ Sim::Sim(const QStringList& options) {
         ADD_FAILURE() << "orvo-sim did not start: " << proc_.readAllStandardError().toStdString();
         return;
     }
-    path_ = proc_.readLine().trimmed().toStdString();
+    terminal_ = proc_.readLine().trimmed().toStdString();
+    path_ = link_;
 }
 
 Sim::~Sim() {

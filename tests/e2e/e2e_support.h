@@ -18,11 +18,16 @@ public:
     Sim& operator=(const Sim&) = delete;
 
     bool started() const { return !path_.empty(); }
-    // The terminal's device path, as the simulator printed it.
+    // The port's name: a symbolic link to the terminal, removed when the
+    // simulator ends.
     const std::string& path() const { return path_; }
+    // The terminal itself (/dev/pts/N).
+    const std::string& terminal() const { return terminal_; }
 
 private:
     QProcess proc_;
+    std::string link_;
+    std::string terminal_;
     std::string path_;
 };
 
