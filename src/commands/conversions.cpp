@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "link/text_util.h"
+
 namespace lintor {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // numerator / divisor to the nearest whole number, halves to even.
 int64_t DivideHalfEven(int64_t numerator, int64_t divisor) {
@@ -38,7 +33,7 @@ std::string HexField(uint64_t value, int width) {
 bool IsHexText(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
-        if (HexDigit(c) < 0) return false;
+        if (text::hexValue(c) < 0) return false;
     }
     return true;
 }
@@ -46,7 +41,7 @@ bool IsHexText(std::string_view text) {
 std::optional<uint64_t> HexValue(std::string_view text) {
     if (!IsHexText(text) || text.size() > 16) return std::nullopt;
     uint64_t value = 0;
-    for (char c : text) value = value * 16 + static_cast<uint64_t>(HexDigit(c));
+    for (char c : text) value = value * 16 + static_cast<uint64_t>(text::hexValue(c));
     return value;
 }
 

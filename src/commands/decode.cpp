@@ -1,5 +1,7 @@
 #include "commands/decode.h"
 
+#include "link/text_util.h"
+
 namespace lintor {
 
 std::string DecodeCommand(int code) {
@@ -55,17 +57,6 @@ std::string DecodeCommand(int code) {
     }
 }
 
-namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::string CommandToStr(const std::string& command) {
     if (command.empty()) return "";
     if (command.size() < 4) return "Unknown";
@@ -73,7 +64,7 @@ std::string CommandToStr(const std::string& command) {
     // character that is not a hexadecimal digit.
     int code = 0;
     for (std::size_t i = 2; i < 4; ++i) {
-        const int d = HexDigitValue(command[i]);
+        const int d = text::hexValue(command[i]);
         if (d < 0) break;
         code = code * 16 + d;
     }

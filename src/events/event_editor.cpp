@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/text_util.h"
 #include "sync/registration.h"
 
 namespace lintor {
@@ -23,19 +24,6 @@ std::string twoDigits(int64_t value) {
     return s.substr(s.size() - 2);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-int hexByteAt(const std::string& s, std::size_t pos) {
-    if (s.size() < pos + 2) return -1;
-    int hi = hexValue(s[pos]), lo = hexValue(s[pos + 1]);
-    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
-}
-
 // Leading decimal digits of a text box (blanks skipped); "" or no digits give 0.
 uint64_t decimalValue(const std::string& text) {
     std::size_t i = 0;
@@ -51,8 +39,8 @@ uint32_t hexValueOf(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     uint32_t v = 0;
-    for (; i < text.size() && hexValue(text[i]) >= 0; ++i)
-        v = (v << 4) | static_cast<uint32_t>(hexValue(text[i]));
+    for (; i < text.size() && text::hexValue(text[i]) >= 0; ++i)
+        v = (v << 4) | static_cast<uint32_t>(text::hexValue(text[i]));
     return v;
 }
 
@@ -151,9 +139,9 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
     f.optDirection = 0;
     if (e.Category == static_cast<uint8_t>(EventCategory::Jog)) {
         const std::string& jog = e.Commands[1];
-        if (jog.size() > 3 && hexByteAt(jog, 2) == 0x85) f.optWorking = 1;
+        if (jog.size() > 3 && text::hexByteAt(jog, 2) == 0x85) f.optWorking = 1;
         if (jog.size() > 5) {
-            int option = hexByteAt(jog, 4);
+            int option = text::hexByteAt(jog, 4);
             if (option >= 0 && (option & 0x40)) f.optDirection = 1;
         }
     }

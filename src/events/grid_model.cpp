@@ -5,34 +5,19 @@
 
 #include "commands/decode.h"
 #include "events/return_types.h"
+#include "link/text_util.h"
 
 namespace lintor {
 namespace {
 
 constexpr const char* kHeaders[GridModel::kCols] = {"", "種別", "動作", "方向", "距離", "コメント"};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Characters pos+1..pos+2 (0-based pos) as a byte when both are hexadecimal digits.
-int hexByteAt(const std::string& s, std::size_t pos) {
-    if (s.size() < pos + 2) return -1;
-    int hi = hexValue(s[pos]);
-    int lo = hexValue(s[pos + 1]);
-    if (hi < 0 || lo < 0) return -1;
-    return hi * 16 + lo;
-}
-
 // The command code as the command names read it: characters 3-4 as far as
 // they are hexadecimal digits.
 int commandCode(const std::string& command) {
     int code = 0;
     for (std::size_t i = 2; i < 4 && i < command.size(); ++i) {
-        int d = hexValue(command[i]);
+        int d = text::hexValue(command[i]);
         if (d < 0) break;
         code = code * 16 + d;
     }
@@ -190,7 +175,7 @@ std::string GridModel::distanceText(const std::string& c, bool absolute) const {
     // Characters 11-18: the pulse count, most significant digit first.
     uint32_t raw = 0;
     for (std::size_t i = 10; i < 18; ++i) {
-        int d = hexValue(c[i]);
+        int d = text::hexValue(c[i]);
         if (d < 0) return "????";
         raw = (raw << 4) | static_cast<uint32_t>(d);
     }
@@ -239,7 +224,7 @@ void GridModel::ReadEvent(int n) {
             int code = commandCode(*motion);
             if (code == 0x85) speed = "高速JOG動作";
             else if (code == 0x86) speed = "定速JOG動作";
-            int option = hexByteAt(*motion, 4);
+            int option = text::hexByteAt(*motion, 4);
             if (option >= 0) direction = (option & 0x40) ? "CCW" : "CW";
         }
         SetCellText(n, 2, speed, kAlignLeftCenter);
@@ -251,7 +236,7 @@ void GridModel::ReadEvent(int n) {
     const std::string& c = *motion;
     int code = commandCode(c);
     SetCellText(n, 2, DecodeCommand(code), kAlignLeftCenter);
-    int option = hexByteAt(c, 4);
+    int option = text::hexByteAt(c, 4);
     if (option < 0) {
         SetCellText(n, 3, "????", kAlignLeftCenter);
         return;

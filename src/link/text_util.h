@@ -1,4 +1,4 @@
-// Small text helpers shared by the link's reply readers.
+// Small text helpers shared by the readers of command texts and replies.
 #pragma once
 
 #include <cctype>
@@ -16,6 +16,15 @@ inline int hexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// Characters pos+1..pos+2 (0-based pos) as a byte when both are hexadecimal
+// digits, -1 otherwise (also when the text is too short).
+inline int hexByteAt(std::string_view s, std::size_t pos) {
+    if (s.size() < pos + 2) return -1;
+    const int hi = hexValue(s[pos]);
+    const int lo = hexValue(s[pos + 1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
 // ASCII letters in capitals; other bytes (UTF-8 included) unchanged.

@@ -2,16 +2,11 @@
 
 #include <cstdio>
 
+#include "link/text_util.h"
+
 namespace lintor::sync {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string lastChars(const std::string& s, std::size_t n) {
     return s.size() <= n ? s : s.substr(s.size() - n);
@@ -54,7 +49,7 @@ int64_t divRoundHalfEven(int64_t num, int64_t den) {
 uint32_t readHex(std::string_view text) {
     uint32_t value = 0;
     for (char c : text) {
-        int d = hexDigit(c);
+        int d = text::hexValue(c);
         if (d < 0) break;
         value = value * 16 + static_cast<uint32_t>(d);
     }
@@ -64,7 +59,7 @@ uint32_t readHex(std::string_view text) {
 bool isHexText(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
-        if (hexDigit(c) < 0) return false;
+        if (text::hexValue(c) < 0) return false;
     }
     return true;
 }
