@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "commands/conversions.h"
 #include "link/text_util.h"
 
 namespace lintor::sync {
@@ -56,13 +57,7 @@ uint32_t readHex(std::string_view text) {
     return value;
 }
 
-bool isHexText(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (text::hexValue(c) < 0) return false;
-    }
-    return true;
-}
+bool isHexText(std::string_view text) { return IsHexText(text); }
 
 std::string_view mid(std::string_view text, std::size_t pos, std::size_t count) {
     if (pos >= text.size()) return {};
