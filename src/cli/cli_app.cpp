@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_operator.h"
+#include "console/console.h"
 #include "events/grid_model.h"
 #include "files/event_file.h"
 #include "files/print_layout.h"
@@ -206,10 +207,7 @@ int CmdInit(Context& c) {
 }
 
 int CmdSend(Context& c) {
-    const std::string& text = c.opt.args[0];
-    c.link.SendCommand(std::string(kCrLf), 20);
-    c.link.SendCommand("DIRECT" + std::string(kCrLf), 40);
-    const std::string reply = c.link.SendCommand(text + std::string(kCrLf), 40);
+    const std::string reply = SendDirectCommand(c.link, c.opt.args[0]);
     c.io.out << reply << std::flush;
     return reply.empty() ? kExitFailed : kExitOk;
 }
