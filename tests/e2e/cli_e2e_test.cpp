@@ -173,6 +173,19 @@ TEST(CliE2E, VersionModeAndModeChanges) {
     EXPECT_EQ(RunCliOn(sim, {"mode", "DIRECT"}).rc, 0);  // already there: nothing to say
 }
 
+TEST(CliE2E, ModeLineHoldingTheBareWordIsABadReply) {
+    Sim sim({"--mode-prefix", ""});
+    ASSERT_TRUE(sim.started());
+    EXPECT_EQ(RunCliOn(sim, {"mode", "SET"}).rc, 0);  // from NORMAL: "NORMAL" is longer than "SET"
+    // Now the device answers MODE with exactly "SET": not longer than any word it is tested against.
+    for (const char* word : {"SET", "DIRECT", "NORMAL"}) {
+        CliResult r = RunCliOn(sim, {"mode", word});
+        EXPECT_EQ(r.rc, 1) << word;
+        EXPECT_EQ(r.out, "ORVO-7000からの返信が異常です。\n") << word;
+    }
+    EXPECT_EQ(RunCliOn(sim, {"mode"}).rc, 1);  // no mode can be read from it either
+}
+
 TEST(CliE2E, FirmwareOfAnotherMajorVersionIsReported) {
     Sim sim({"--firmware", "ORVO-7000_2.10[B]"});
     ASSERT_TRUE(sim.started());
