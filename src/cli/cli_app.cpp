@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_operator.h"
+#include "commands/conversions.h"
 #include "console/console.h"
 #include "events/grid_model.h"
 #include "files/event_file.h"
@@ -15,6 +16,7 @@
 #include "link/link.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
+#include "link/text_util.h"
 #include "log/log_analysis.h"
 #include "shell/app_state.h"
 #include "shell/program_info.h"
@@ -47,18 +49,6 @@ struct Context {
 struct UsageError {
     std::string text;
 };
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool IsHexText(const std::string& s) {
-    for (char c : s) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
 
 // An event number 1..62 in decimal.
 int ParseEventNo(const std::string& s) {
@@ -122,7 +112,7 @@ int CmdMode(Context& c) {
         c.io.out << mode << '\n';
         return kExitOk;
     }
-    const std::string w = Upper(c.opt.args[0]);
+    const std::string w = text::upperAscii(c.opt.args[0]);
     const Mode mode = w == "SET" ? Mode::Set : w == "DIRECT" ? Mode::Direct : Mode::Normal;
     // Every message of the mode change reports a failure.
     changeDeviceMode(c.link, c.op, mode);
@@ -245,7 +235,7 @@ void CheckArguments(const Options& opt) {
         throw UsageError{"run: the event number must be 1 to 62, not \"" + opt.args[0] + "\""};
     }
     if (opt.command == "mode" && !opt.args.empty()) {
-        const std::string w = Upper(opt.args[0]);
+        const std::string w = text::upperAscii(opt.args[0]);
         if (w != "SET" && w != "DIRECT" && w != "NORMAL") {
             throw UsageError{"mode: choose SET, DIRECT or NORMAL, not \"" + opt.args[0] + "\""};
         }
@@ -253,7 +243,7 @@ void CheckArguments(const Options& opt) {
     if (opt.command == "send") {
         const std::string& t = opt.args[0];
         if (t.size() > 32) throw UsageError{"send: a command holds at most 32 characters"};
-        if (t != "TEST" && !IsHexText(t)) {
+        if (t != "TEST" && !t.empty() && !IsHexText(t)) {
             throw UsageError{"send: only hexadecimal digits 0-9, A-F, a-f (or TEST), not \"" + t + "\""};
         }
     }

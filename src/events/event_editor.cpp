@@ -4,6 +4,7 @@
 
 #include "link/text_util.h"
 #include "sync/registration.h"
+#include "sync/sync_text.h"
 
 namespace lintor {
 namespace {
@@ -18,11 +19,6 @@ constexpr KindLayout kLayouts[7] = {
     /* 5 Jog        */ {false, "",                       false, 0, "",   false, true,  ToolWindow::None,         true,  true,  false, false, false},
     /* 6 Sequential */ {true,  "",                       false, 0, "",   true,  false, ToolWindow::Builder,      false, false, false, false, false},
 };
-
-std::string twoDigits(int64_t value) {
-    std::string s = "00" + std::to_string(value);
-    return s.substr(s.size() - 2);
-}
 
 // Leading decimal digits of a text box (blanks skipped); "" or no digits give 0.
 uint64_t decimalValue(const std::string& text) {
@@ -100,8 +96,8 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
         SetNoData(f);
         return;
     }
-    f.caption = "イベント詳細" + twoDigits(n);
-    f.lblEventNo = "[ イベント " + twoDigits(n) + " ]";
+    f.caption = "イベント詳細" + sync::twoDigitDecimal(n);
+    f.lblEventNo = "[ イベント " + sync::twoDigitDecimal(n) + " ]";
     const EventRecord& e = events[n];
     if (e.Category > 6) {
         SetNoData(f);
@@ -123,7 +119,7 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
             f.txtParameter = std::to_string(static_cast<int64_t>(e.Parameter) * 5);
             break;
         case EventCategory::OriginReturn:
-            f.txtParameter = twoDigits(e.Parameter);
+            f.txtParameter = sync::twoDigitDecimal(e.Parameter);
             break;
         default: {
             char buf[12];
