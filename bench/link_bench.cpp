@@ -17,7 +17,7 @@
 
 #include "link/link.h"
 #include "link/serial_transport.h"
-#include "shell/app_state.h"
+#include "model/app_state.h"
 #include "sync/registration.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 
 class QDoubleSpinBox;
 class QLabel;

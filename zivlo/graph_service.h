@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 #include "graph/shared_block.h"
 
 namespace zivlo {

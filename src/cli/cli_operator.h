@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "link/operator.h"
+#include "base/operator.h"
 
 namespace lintor::cli {
 

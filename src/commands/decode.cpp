@@ -1,6 +1,6 @@
 #include "commands/decode.h"
 
-#include "link/text_util.h"
+#include "base/text_util.h"
 
 namespace lintor {
 

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "link/text_util.h"
-#include "sync/registration.h"
-#include "sync/sync_text.h"
+#include "base/number_format.h"
+#include "base/text_util.h"
 
 namespace lintor {
 namespace {
@@ -96,8 +95,8 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
         SetNoData(f);
         return;
     }
-    f.caption = "イベント詳細" + sync::twoDigitDecimal(n);
-    f.lblEventNo = "[ イベント " + sync::twoDigitDecimal(n) + " ]";
+    f.caption = "イベント詳細" + text::twoDigitDecimal(n);
+    f.lblEventNo = "[ イベント " + text::twoDigitDecimal(n) + " ]";
     const EventRecord& e = events[n];
     if (e.Category > 6) {
         SetNoData(f);
@@ -119,7 +118,7 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
             f.txtParameter = std::to_string(static_cast<int64_t>(e.Parameter) * 5);
             break;
         case EventCategory::OriginReturn:
-            f.txtParameter = sync::twoDigitDecimal(e.Parameter);
+            f.txtParameter = text::twoDigitDecimal(e.Parameter);
             break;
         default: {
             char buf[12];
@@ -208,28 +207,6 @@ int StepEvent(EventForm& f, AppState& state, int direction) {
     state.gintEventNo = direction < 0 ? PreviousEventNo(stored) : NextEventNo(stored);
     ReadEvent(f, state);
     return stored;
-}
-
-void RegistFromEditor(EventForm& f, AppState& state, Link& link, Operator& op) {
-    const int n = state.gintEventNo;
-    if (!WriteEvent(f, state)) return;
-    link.SendCommand("\r\n", 20);
-    link.SendCommand("SET\r\n", 40);
-    std::string error = RegistEvent(link, state, n);
-    const std::string number = std::to_string(n);
-    op.Show(Info(error.empty() ? "イベント登録完了。EventNo=" + number
-                               : "イベント登録中にエラーがありました。EventNo=" + number + "\r\n" + error));
-    ReadEvent(f, state);
-}
-
-void RunFromEditor(EventForm& f, const AppState& state, Link& link, Operator& op) {
-    const int n = state.gintEventNo;
-    if (n < 1 || n > MaxEventNo) return;
-    std::string error = RunEvent(link, n);
-    const std::string number = std::to_string(n);
-    op.Show(Info(error.empty() ? "イベント実行完了。EventNo=" + number
-                               : "イベント実行中にエラーがありました。EventNo=" + number + "\r\n" + error));
-    ReadEvent(f, state);
 }
 
 }  // namespace lintor

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "events/event_record.h"
-#include "link/link.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
-#include "sync/device_config.h"
+#include "model/event_record.h"
+#include "model/app_state.h"
+#include "model/device_config.h"
 
 namespace lintor {
 
@@ -97,16 +95,5 @@ bool WriteEvent(const EventForm& form, AppState& state);
 // wrap-around and loads that event. Returns the event number that was stored
 // (its list row needs rendering again).
 int StepEvent(EventForm& form, AppState& state, int direction);
-
-// The editor's register button: stores the form, puts the device into SET
-// mode, registers event gintEventNo, shows the outcome and reloads the form
-// from the table. The window disables itself before and afterwards renders
-// the event's list row again and enables itself.
-void RegistFromEditor(EventForm& form, AppState& state, Link& link, Operator& op);
-
-// The editor's test-run button: runs event gintEventNo as the device holds
-// it (the form is not stored), shows the outcome and reloads the form from
-// the table, dropping edits that were not stored.
-void RunFromEditor(EventForm& form, const AppState& state, Link& link, Operator& op);
 
 }  // namespace lintor

@@ -17,13 +17,11 @@
 #include "sync/acquisition.h"
 #include "sync/ask_user.h"
 #include "sync/registration.h"
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 
 namespace {
-
-QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QColor toColor(uint32_t bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
@@ -43,6 +41,10 @@ Message question(std::string text) {
 }
 
 }  // namespace
+
+QStringList EventFileFilters() {
+    return {"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"};
+}
 
 QString frmRegist::NewTitle() { return kTitlePrefix + "(新規)"; }
 
@@ -446,7 +448,7 @@ FileDialogRequest fileRequest(bool save, const std::string& remembered) {
     FileDialogRequest r;
     r.save = save;
     r.title = save ? "イベント設定を名前をつけて保存" : "イベントファイルの読み込み";
-    r.filters = {"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"};
+    r.filters = EventFileFilters();
     r.defaultSuffix = "OVX";
     r.fileName = toQt(remembered);
     return r;

@@ -9,8 +9,8 @@
 
 #include "events/grid_model.h"
 #include "link/link.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
+#include "base/operator.h"
+#include "model/app_state.h"
 
 class QMenu;
 class QPushButton;
@@ -27,6 +27,9 @@ struct FileDialogRequest {
     QString defaultSuffix;     // "OVX"
     QString fileName;          // the remembered file name ("" = none)
 };
+
+// The filters of the event-file dialogs, the first one selected.
+QStringList EventFileFilters();
 
 class frmRegist : public QWidget {
     Q_OBJECT

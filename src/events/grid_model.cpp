@@ -5,7 +5,7 @@
 
 #include "commands/decode.h"
 #include "events/return_types.h"
-#include "link/text_util.h"
+#include "base/text_util.h"
 
 namespace lintor {
 namespace {

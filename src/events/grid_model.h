@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "events/event_record.h"
-#include "sync/device_config.h"
+#include "model/event_record.h"
+#include "model/device_config.h"
 
 namespace lintor {
 

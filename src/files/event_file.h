@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "events/event_record.h"
-#include "sync/device_config.h"
+#include "model/event_record.h"
+#include "model/device_config.h"
 
 namespace lintor {
 

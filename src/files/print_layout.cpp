@@ -4,7 +4,7 @@
 
 #include "events/grid_model.h"
 #include "files/cp932.h"
-#include "shell/program_info.h"
+#include "model/program_info.h"
 
 namespace lintor {
 

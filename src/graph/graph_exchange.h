@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "graph/graph_object.h"
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 #include "graph/shared_block.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
+#include "base/operator.h"
+#include "model/app_state.h"
 
 namespace lintor {
 

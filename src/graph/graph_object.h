@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/operator.h"
+#include "base/operator.h"
 
 namespace lintor {
 

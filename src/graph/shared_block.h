@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "graph/graph_params.h"
-#include "link/operator.h"
+#include "model/graph_params.h"
+#include "base/operator.h"
 
 namespace lintor {
 

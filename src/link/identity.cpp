@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/text_util.h"
+#include "base/text_util.h"
 
 namespace lintor {
 

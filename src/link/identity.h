@@ -5,8 +5,8 @@
 #include <string>
 
 #include "link/link.h"
-#include "link/operator.h"
-#include "shell/program_info.h"
+#include "base/operator.h"
+#include "model/program_info.h"
 
 namespace lintor {
 

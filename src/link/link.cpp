@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "link/text_util.h"
+#include "base/text_util.h"
 
 namespace lintor {
 

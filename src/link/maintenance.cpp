@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "link/text_util.h"
+#include "base/text_util.h"
 
 namespace lintor {
 

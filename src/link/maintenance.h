@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/link.h"
-#include "link/operator.h"
+#include "base/operator.h"
 
 namespace lintor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/link.h"
-#include "link/operator.h"
+#include "base/operator.h"
 #include "link/transport.h"
 
 namespace lintor {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "commands/decode.h"
-#include "link/text_util.h"
+#include "base/number_format.h"
+#include "base/text_util.h"
 
 namespace lintor {
 
@@ -16,13 +17,7 @@ constexpr std::size_t kFirstLogLine = 3;
 constexpr std::size_t kLastLogLine = 18;
 constexpr std::string_view kIncomplete = "Error:受信ログデータ不完全";
 
-// The last two capital hex digits of a number.
-std::string twoDigitHex(std::int32_t n) {
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02X",
-                  static_cast<unsigned>(static_cast<std::uint32_t>(n) & 0xFFu));
-    return buf;
-}
+using text::twoDigitHex;
 
 // The value of two hex digits, -1 when either is not one.
 int hexPair(char high, char low) {

@@ -8,14 +8,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/program_info.h"
-#include "shell/ui_setup.h"
+#include "model/program_info.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 
 namespace {
-
-QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, Qt::Alignment align) {
     auto* l = new QLabel(text, parent);

@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "link/modes.h"
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 

@@ -12,8 +12,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "shell/program_info.h"
-#include "shell/ui_setup.h"
+#include "model/program_info.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 
@@ -41,27 +41,27 @@ frmMain::frmMain(QWidget* parent)
     // Menus.
     QMenu* file = menuBar()->addMenu("ファイル(&F)");
     file->setObjectName("mnuFile");
-    addItem(file, "mnuFileNew", "新規作成(&N)");
-    addItem(file, "mnuFileLoad", "ファイルを開く(&O)");
-    addItem(file, "mnuFileSave", "名前を付けてファイルに保存(&A)");
+    menu_.mnuFileNew = addItem(file, "mnuFileNew", "新規作成(&N)");
+    menu_.mnuFileLoad = addItem(file, "mnuFileLoad", "ファイルを開く(&O)");
+    menu_.mnuFileSave = addItem(file, "mnuFileSave", "名前を付けてファイルに保存(&A)");
     file->addSeparator();
-    addItem(file, "mnuFileGetLastError", "最新エラーコード取得(&E)");
-    addItem(file, "mnuFileErrorLog", "ORVO-7000動作ログ表示(&L)");
+    menu_.mnuFileGetLastError = addItem(file, "mnuFileGetLastError", "最新エラーコード取得(&E)");
+    menu_.mnuFileErrorLog = addItem(file, "mnuFileErrorLog", "ORVO-7000動作ログ表示(&L)");
     file->addSeparator();
-    addItem(file, "mnuFileCompare", "ORVO-7000の設定とファイルを比較(&C)");
+    menu_.mnuFileCompare = addItem(file, "mnuFileCompare", "ORVO-7000の設定とファイルを比較(&C)");
     file->addSeparator();
-    addItem(file, "mnuFilePrint", "印刷(&P)");
+    menu_.mnuFilePrint = addItem(file, "mnuFilePrint", "印刷(&P)");
     file->addSeparator();
-    addItem(file, "mnuFileExit", "終了(&X)");
+    menu_.mnuFileExit = addItem(file, "mnuFileExit", "終了(&X)");
     QMenu* option = menuBar()->addMenu("オプション(&O)");
     option->setObjectName("mnuOption");
-    addItem(option, "mnuOptionComm", "通信設定(&C)");
-    addItem(option, "mnuOptionReset", "リセット(&R)");
-    addItem(option, "mnuOptionInit", "ORVO-7000を出荷時状態に戻す(&D)");
+    menu_.mnuOptionComm = addItem(option, "mnuOptionComm", "通信設定(&C)");
+    menu_.mnuOptionReset = addItem(option, "mnuOptionReset", "リセット(&R)");
+    menu_.mnuOptionInit = addItem(option, "mnuOptionInit", "ORVO-7000を出荷時状態に戻す(&D)");
     QMenu* help = menuBar()->addMenu("ヘルプ(&H)");
     help->setObjectName("mnuHelp");
-    addItem(help, "mnuHelpHelp", "ヘルプ(&H)");
-    addItem(help, "mnuHelpVersion", "バージョン情報(&A)");
+    menu_.mnuHelpHelp = addItem(help, "mnuHelpHelp", "ヘルプ(&H)");
+    menu_.mnuHelpVersion = addItem(help, "mnuHelpVersion", "バージョン情報(&A)");
     setItemAvailable("mnuHelpHelp", false);
 
     // The mode frame.
@@ -113,8 +113,6 @@ QAction* frmMain::addItem(QMenu* menu, const char* name, const char* caption) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(name);
     a->setProperty("available", true);
-    const QString n = name;
-    connect(a, &QAction::triggered, this, [this, n] { emit menuTriggered(n); });
     return a;
 }
 

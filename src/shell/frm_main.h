@@ -37,6 +37,15 @@ public:
     // The five items of SET mode: New, Open, Save, Compare, Print.
     void setFileItemsEnabled(bool on);
 
+    // The menu items, each connected by the shell to its own handler.
+    struct Menu {
+        QAction *mnuFileNew, *mnuFileLoad, *mnuFileSave, *mnuFileGetLastError, *mnuFileErrorLog,
+            *mnuFileCompare, *mnuFilePrint, *mnuFileExit;
+        QAction *mnuOptionComm, *mnuOptionReset, *mnuOptionInit;
+        QAction *mnuHelpHelp, *mnuHelpVersion;
+    };
+    const Menu& menu() const { return menu_; }
+
     // Called by the close handler; false cancels the close.
     std::function<bool()> onClose;
 
@@ -45,7 +54,6 @@ signals:
     void probeTick();
     void minimised();
     void restored();
-    void menuTriggered(const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +64,7 @@ private:
     QAction* addItem(class QMenu* menu, const char* name, const char* caption);
     void updateItem(QAction* item);
 
+    Menu menu_{};
     QGroupBox* fraMode_;
     std::array<QRadioButton*, 3> optMode_{};
     QStatusBar* staMain_;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 

@@ -4,23 +4,26 @@
 
 #include <QDialog>
 
+#include "ui/gui_operator.h"
+
 class QLabel;
 class QProgressBar;
 
 namespace lintor {
 
-class frmProgress : public QDialog {
+class frmProgress : public QDialog, public ProgressView {
     Q_OBJECT
 public:
     explicit frmProgress(QWidget* parent = nullptr);
 
-    int maximum() const;
+    QWidget* widget() override { return this; }
+    int maximum() const override;
     // Sets the bar (rounded to a whole step) and repaints at once: the thread
     // that calls it processes no events until its work is done.
-    void setValue(float value);
+    void setValue(float value) override;
     float value() const { return value_; }
-    void showNow();
-    void hideNow();
+    void showNow() override;
+    void hideNow() override;
 
 private:
     void centre();

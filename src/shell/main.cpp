@@ -9,7 +9,7 @@
 #include "graph/dbus_graph_object.h"
 #include "link/serial_transport.h"
 #include "shell/shell.h"
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 namespace {
 

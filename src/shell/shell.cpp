@@ -17,16 +17,15 @@
 #include "shell/frm_comm.h"
 #include "shell/frm_main.h"
 #include "shell/frm_progress.h"
-#include "shell/gui_operator.h"
-#include "shell/program_info.h"
+#include "ui/gui_operator.h"
+#include "ui/ui_setup.h"
+#include "model/program_info.h"
 #include "sync/ask_user.h"
 #include "sync/compare.h"
 
 namespace lintor {
 
 namespace {
-
-QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A graph program that cannot be made: start-up reports the object as not loaded.
 class NoGraphFactory : public GraphObjectFactory {
@@ -56,6 +55,14 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
+    registry_ = std::make_unique<WindowRegistry>(WindowContext{
+        state, link, *op_, nullptr, nullptr,
+        [this] { return main_ ? main_->frameGeometry() : QRect(); }});
+    if (options.registerWindows) {
+        options.registerWindows(*registry_);
+    } else {
+        RegisterWindows(*registry_);
+    }
 }
 
 Shell::~Shell() {
@@ -69,14 +76,11 @@ QString Shell::DefaultLockFile() {
     return dir + "/lintor.lock";
 }
 
-void Shell::registerWindow(const QString& name, WindowFactory factory) {
-    factories_[name] = std::move(factory);
-}
-
 QWidget* Shell::window(const QString& name) const {
     if (name == "frmMain") return main_;
     auto it = windows_.find(name);
-    return it == windows_.end() ? nullptr : it->second.data();
+    if (it != windows_.end()) return it->second.data();
+    return registry_->loadedWidget(name.toUtf8().constData());
 }
 
 bool Shell::graphStartupFailed(GraphError e) {
@@ -111,6 +115,7 @@ bool Shell::Start(const QString& arguments) {
         return false;
     }
     main_ = new frmMain;
+    registry_->context().parent = main_;
     wireMain();
     // 5, 6. The graph program's object.
     if (graphStartupFailed(graph.Create())) return false;
@@ -162,9 +167,11 @@ QWidget* Shell::loadWindow(const QString& name) {
         if (guiOp_) guiOp_->setProgressWindow(progress_);
         w = progress_;
     } else {
-        auto it = factories_.find(name);
-        if (it == factories_.end() || !it->second) return nullptr;
-        w = it->second(*this);
+        const QByteArray n = name.toUtf8();
+        if (!registry_->load(n.constData())) return nullptr;
+        w = registry_->loadedWidget(n.constData());
+        if (w) w->hide();
+        return w;
     }
     if (w) {
         w->hide();
@@ -180,41 +187,38 @@ void Shell::loadWindows() {
         // The work windows open just below the main window.
         if (w && (!strcmp(name, "frmRegist") || !strcmp(name, "frmDirect"))) w->move(below);
     }
-    main_->setItemAvailable("mnuFileErrorLog", factories_.count("frmLog") > 0);
-    main_->setItemAvailable("mnuFilePrint", bool(printHook));
+    main_->setItemAvailable("mnuFileErrorLog", registry_->frmLog.available());
+    main_->setItemAvailable("mnuFilePrint", bool(registry_->PrintAllEvents));
     if (!regist_) return;
-    // The editor and the settings window, when this build has them. A window
-    // closed with its close box is gone and is loaded afresh on its next use.
-    if (factories_.count("frmEvents")) {
-        regist_->setEditHook([this](bool firstCommand) {
-            QWidget* ed = ensureWindow("frmEvents");
-            if (!ed) return;
-            if (firstCommand) {
-                if (auto* o = ed->findChild<QAbstractButton*>("optCommand_0")) o->setChecked(true);
-            }
-            state.gintEventNo = state.gintSelectedRow;
-            if (ed->metaObject()->indexOfMethod("ReadEvent(int)") >= 0) {
-                QMetaObject::invokeMethod(ed, "ReadEvent", Q_ARG(int, state.gintEventNo));
-            } else {
-                QMetaObject::invokeMethod(ed, "ReadEvent");
-            }
-            if (auto* b = ed->findChild<QAbstractButton*>("cmdList")) b->click();
-            ed->show();
-            ed->raise();
-            ed->activateWindow();
-            if (auto* ok = ed->findChild<QWidget*>("cmdOK")) ok->setFocus();
-        });
+    // The editor and the settings window, when this build has them.
+    if (registry_->frmEvents.available()) {
+        regist_->setEditHook([this](bool firstCommand) { openEditor(firstCommand); });
     }
-    if (factories_.count("frmORVO")) {
-        regist_->setSettingsHook([this] {
-            QWidget* w = ensureWindow("frmORVO");
-            if (!w) return;
-            QMetaObject::invokeMethod(w, "ReadObjectData");
-            w->show();
-            w->raise();
-            w->activateWindow();
-        });
-    }
+    if (registry_->frmORVO.available()) regist_->setSettingsHook([this] { openSettings(); });
+}
+
+void Shell::openEditor(bool firstCommand) {
+    EventEditorWindow* ed = registry_->editor();
+    if (!ed) return;
+    if (firstCommand) ed->SelectCommandBox(0);
+    state.gintEventNo = state.gintSelectedRow;
+    ed->ReadEvent(state.gintEventNo);
+    ed->ShowToolWindow();
+    QWidget* w = ed->widget();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    ed->FocusOk();
+}
+
+void Shell::openSettings() {
+    DetailedSettingsWindow* settings = registry_->settings();
+    if (!settings) return;
+    settings->ReadObjectData();
+    QWidget* w = settings->widget();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 QWidget* Shell::ensureWindow(const QString& name) {
@@ -258,7 +262,27 @@ void Shell::wireMain() {
     connect(main_, &frmMain::probeTick, this, &Shell::Probe);
     connect(main_, &frmMain::minimised, this, &Shell::MinimiseAll);
     connect(main_, &frmMain::restored, this, &Shell::RestoreAll);
-    connect(main_, &frmMain::menuTriggered, this, &Shell::onMenu);
+    const frmMain::Menu& m = main_->menu();
+    connect(m.mnuFileNew, &QAction::triggered, this, [this] {
+        if (regist_) regist_->cmdNewClick();
+    });
+    connect(m.mnuFileLoad, &QAction::triggered, this, [this] {
+        if (regist_) regist_->cmdFileLoadClick();
+    });
+    connect(m.mnuFileSave, &QAction::triggered, this, [this] {
+        if (regist_) regist_->cmdFileSaveClick();
+    });
+    connect(m.mnuFileGetLastError, &QAction::triggered, this, [this] { ShowLastError(link, *op_); });
+    connect(m.mnuFileErrorLog, &QAction::triggered, this, &Shell::onLog);
+    connect(m.mnuFileCompare, &QAction::triggered, this, &Shell::onCompare);
+    connect(m.mnuFilePrint, &QAction::triggered, this, [this] {
+        if (registry_->PrintAllEvents) registry_->PrintAllEvents(registry_->context());
+    });
+    connect(m.mnuFileExit, &QAction::triggered, main_, &QWidget::close);
+    connect(m.mnuOptionComm, &QAction::triggered, this, &Shell::onComm);
+    connect(m.mnuOptionReset, &QAction::triggered, this, [this] { MenuReset(link, *op_); });
+    connect(m.mnuOptionInit, &QAction::triggered, this, [this] { FactoryInitialize(link, *op_); });
+    connect(m.mnuHelpVersion, &QAction::triggered, this, &Shell::onVersion);
     main_->setItemAvailable("mnuFileErrorLog", false);
     main_->setItemAvailable("mnuFilePrint", false);
 }
@@ -274,15 +298,7 @@ void Shell::setProbeEnabled(bool on) {
 }
 
 void Shell::setReceiveEnabled(bool on) {
-    QWidget* direct = window("frmDirect");
-    if (!direct) return;
-    if (auto* t = direct->findChild<QTimer*>("tmrReceive")) {
-        if (!on) {
-            t->stop();
-        } else if (!t->isActive()) {
-            t->start();
-        }
-    }
+    if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->SetReceiveEnabled(on);
 }
 
 void Shell::showWindow(const char* name, bool show) {
@@ -315,9 +331,7 @@ void Shell::ChangeMode(int index) {
             showWindow("frmDirect", true);
             showWindow("frmCommand", true);
             graph.ResetGraph();
-            if (QWidget* direct = window("frmDirect")) {
-                if (auto* b = direct->findChild<QAbstractButton*>("cmdList")) b->click();
-            }
+            if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->ShowBuilder();
         } else {
             for (const char* name : {"frmRegist", "frmDirect", "frmCommand"}) showWindow(name, false);
             graph.ResetGraph();
@@ -328,9 +342,9 @@ void Shell::ChangeMode(int index) {
         regist_->activateWindow();
         if (QWidget* b = regist_->findChild<QWidget*>("cmdRegist")) b->setFocus();
     } else if (index == 1) {
-        if (QWidget* direct = window("frmDirect")) {
-            direct->activateWindow();
-            if (QWidget* c = direct->findChild<QWidget*>("cboCommand")) c->setFocus();
+        if (ConsoleWindow* console = registry_->frmDirect.loaded()) {
+            console->widget()->activateWindow();
+            console->FocusCommand();
         }
     }
     main_->setStatusText(QString());
@@ -368,52 +382,40 @@ void Shell::RestoreAll() {
     }
 }
 
-void Shell::onMenu(const QString& name) {
-    if (name == "mnuFileNew") {
-        if (regist_) regist_->cmdNewClick();
-    } else if (name == "mnuFileLoad") {
-        if (regist_) regist_->cmdFileLoadClick();
-    } else if (name == "mnuFileSave") {
-        if (regist_) regist_->cmdFileSaveClick();
-    } else if (name == "mnuFileGetLastError") {
-        ShowLastError(link, *op_);
-    } else if (name == "mnuFileErrorLog") {
-        if (QWidget* w = ensureWindow("frmLog")) {
-            QMetaObject::invokeMethod(w, "SetLog");
-            w->show();
-            w->raise();
-        }
-    } else if (name == "mnuFileCompare") {
-        if (!regist_) return;
-        onCompareClicked(
-            link, *op_, state, [this] { return regist_->SaveAllEvents(); },
-            [this](const std::string& title) {
-                FileDialogRequest r;
-                r.title = toQt(title);
-                r.filters = {"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"};
-                r.defaultSuffix = "OVX";
-                r.fileName = toQt(state.fileName);
-                return regist_->fileDialog(r).toStdString();
-            });
-        regist_->ReadAllEvents();
-    } else if (name == "mnuFilePrint") {
-        if (printHook) printHook();
-    } else if (name == "mnuFileExit") {
-        main_->close();
-    } else if (name == "mnuOptionComm") {
-        if (!comm_) return;
-        comm_->SetNowPort(transport_.portNumber());
-        comm_->exec();
-    } else if (name == "mnuOptionReset") {
-        MenuReset(link, *op_);
-    } else if (name == "mnuOptionInit") {
-        FactoryInitialize(link, *op_);
-    } else if (name == "mnuHelpVersion") {
-        CheckDeviceVersion(link, *op_);
-        if (!about_) return;
-        about_->SetVersion(SetVersion(link));
-        about_->exec();
-    }
+void Shell::onLog() {
+    LogWindow* log = registry_->log();
+    if (!log) return;
+    log->SetLog();
+    log->widget()->show();
+    log->widget()->raise();
+}
+
+void Shell::onCompare() {
+    if (!regist_) return;
+    onCompareClicked(
+        link, *op_, state, [this] { return regist_->SaveAllEvents(); },
+        [this](const std::string& title) {
+            FileDialogRequest r;
+            r.title = toQt(title);
+            r.filters = EventFileFilters();
+            r.defaultSuffix = "OVX";
+            r.fileName = toQt(state.fileName);
+            return regist_->fileDialog(r).toStdString();
+        });
+    regist_->ReadAllEvents();
+}
+
+void Shell::onComm() {
+    if (!comm_) return;
+    comm_->SetNowPort(transport_.portNumber());
+    comm_->exec();
+}
+
+void Shell::onVersion() {
+    CheckDeviceVersion(link, *op_);
+    if (!about_) return;
+    about_->SetVersion(SetVersion(link));
+    about_->exec();
 }
 
 bool Shell::Shutdown() {
@@ -427,7 +429,10 @@ bool Shell::Shutdown() {
     if (transport_.isOpen()) transport_.close();
     for (const char* name : kUnloadOrder) {
         auto it = windows_.find(name);
-        if (it == windows_.end()) continue;
+        if (it == windows_.end()) {
+            registry_->unload(name);
+            continue;
+        }
         delete it->second.data();
         windows_.erase(it);
     }

@@ -17,14 +17,15 @@
 #include "graph/graph_object.h"
 #include "graph/shared_block.h"
 #include "link/link.h"
-#include "link/operator.h"
+#include "base/operator.h"
 #include "link/transport.h"
 #include "events/frm_regist.h"
-#include "shell/app_state.h"
+#include "model/app_state.h"
 #include "shell/frm_about.h"
 #include "shell/frm_comm.h"
 #include "shell/frm_main.h"
 #include "shell/frm_progress.h"
+#include "ui/window_registry.h"
 
 class QWidget;
 
@@ -41,17 +42,15 @@ inline const char* const kUnloadOrder[] = {"frmORVO",  "frmEvents",   "frmRegist
                                            "frmAbout", "frmCOMM",     "frmLog",    "frmProgress",
                                            "frmOrigin", "frmCommand"};
 
-class Shell;
-
-// Builds a window that is not part of the shell itself (editor, console, ...).
-using WindowFactory = std::function<QWidget*(Shell& shell)>;
-
 struct ShellOptions {
     Transport* transport = nullptr;           // the serial port (required)
     Operator* op = nullptr;                   // message boxes; nullptr = the windowed ones
     GraphObjectFactory* graphFactory = nullptr;  // nullptr = no graph program at all
     std::string blockName = std::string(kSharedBlockName);
     QString lockFile;                         // "" = the per-user default
+    // Fills the registry with the windows built outside the shell (editor,
+    // console, ...); empty = RegisterWindows, the windows of this build.
+    std::function<void(WindowRegistry&)> registerWindows;
 };
 
 class Shell : public QObject, public PortTimers {
@@ -60,16 +59,10 @@ public:
     explicit Shell(const ShellOptions& options);
     ~Shell() override;
 
-    // Windows built elsewhere are registered before Start; start-up loads
-    // them in their place in the load order. The shell reaches them through
-    // their objectNames and invokable routines only:
-    //   frmEvents  ReadEvent() or ReadEvent(int), buttons cmdList and cmdOK,
-    //              option button optCommand_0 (the event is gintEventNo)
-    //   frmDirect  button cmdList, cboCommand (focus), QTimer tmrReceive
-    //   frmORVO    ReadObjectData()
-    //   frmLog     SetLog()
-    // A window that deletes itself when closed is made afresh on its next use.
-    void registerWindow(const QString& name, WindowFactory factory);
+    // The windows built outside the shell, reached through their contracts.
+    // Start-up loads them in their place in the load order; a window that
+    // deletes itself when closed is made afresh on its next use.
+    WindowRegistry& windows() { return *registry_; }
 
     // Main: everything up to the main window shown. False when the program
     // has to end instead (a message has been shown); exitCode() then says why.
@@ -96,9 +89,6 @@ public:
     void setProbeEnabled(bool on) override;
     void setReceiveEnabled(bool on) override;
 
-    // The print routine of the event list (mnuFilePrint); empty = not built.
-    std::function<void()> printHook;
-
     AppState state;
     Link link;
     GraphLink graph;
@@ -122,7 +112,12 @@ private:
     QWidget* loadWindow(const QString& name);
     QWidget* ensureWindow(const QString& name);
     void wireMain();
-    void onMenu(const QString& name);
+    void openEditor(bool firstCommand);
+    void openSettings();
+    void onLog();
+    void onCompare();
+    void onComm();
+    void onVersion();
     bool graphStartupFailed(GraphError e);
     void showWindow(const char* name, bool show);
     void wireGraphExchange();
@@ -135,7 +130,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<GraphExchange> exchange_;
     QString lockPath_;
-    std::map<QString, WindowFactory> factories_;
+    std::unique_ptr<WindowRegistry> registry_;
     std::map<QString, QPointer<QWidget>> windows_;
     QPointer<frmMain> main_;
     QPointer<frmRegist> regist_;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "events/event_record.h"
+#include "model/event_record.h"
 #include "link/link.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
+#include "base/operator.h"
+#include "model/app_state.h"
 
 namespace lintor {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "link/operator.h"
-#include "shell/app_state.h"
+#include "base/operator.h"
+#include "model/app_state.h"
 
 namespace lintor {
 

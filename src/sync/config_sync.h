@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "link/link.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
-#include "sync/device_config.h"
+#include "base/operator.h"
+#include "model/app_state.h"
+#include "model/device_config.h"
 
 namespace lintor {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "events/event_record.h"
+#include "model/event_record.h"
 #include "link/link.h"
-#include "link/operator.h"
-#include "shell/app_state.h"
-#include "sync/device_config.h"
+#include "base/operator.h"
+#include "model/app_state.h"
+#include "model/device_config.h"
 
 namespace lintor {
 

@@ -7,19 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_format.h"
 #include "link/link.h"
 
 namespace lintor::sync {
 
-// Capital hexadecimal digits of a number, last two characters kept
-// (5 -> "05", 300 -> "2C", -1 -> "FF").
-std::string twoDigitHex(int64_t value);
-// The same with four characters (300 -> "012C").
-std::string fourDigitHex(int64_t value);
-// Capital hexadecimal digits without leading zeros (1 -> "1", 256 -> "100").
-std::string plainHex(int64_t value);
-// Decimal digits with "00" in front, last two kept (7 -> "07").
-std::string twoDigitDecimal(int value);
+using text::fourDigitHex;
+using text::plainHex;
+using text::twoDigitDecimal;
+using text::twoDigitHex;
 
 // num / den (den > 0) rounded to the nearest integer, halves to the even neighbour.
 int64_t divRoundHalfEven(int64_t num, int64_t den);

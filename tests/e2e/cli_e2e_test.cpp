@@ -10,9 +10,9 @@
 #include <string>
 
 #include "e2e_support.h"
-#include "events/event_record.h"
+#include "model/event_record.h"
 #include "files/event_file.h"
-#include "sync/device_config.h"
+#include "model/device_config.h"
 
 namespace lintor::e2e {
 namespace {

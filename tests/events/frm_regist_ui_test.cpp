@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "events/frm_regist.h"
-#include "shell/ui_setup.h"
-#include "sim_device.h"
-#include "ui_harness.h"
+#include "ui/ui_setup.h"
+#include "support/sim_device.h"
+#include "support/ui_harness.h"
 
 namespace lintor::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "graph/graph_exchange.h"
 #include "graph/graph_object.h"
 #include "support/fake_operator.h"
-#include "graph/fake_graph.h"
+#include "support/fake_graph.h"
 
 namespace lintor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-#include "link/device_double.h"
+#include "support/device_double.h"
 #include "link/modes.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/device_double.h"
+#include "support/device_double.h"
 #include "support/fake_operator.h"
 #include "support/fake_timers.h"
 #include "support/fake_transport.h"

@@ -17,32 +17,43 @@
 
 #include "link/modes.h"
 #include "shell/frm_progress.h"
-#include "shell/gui_operator.h"
-#include "shell/program_info.h"
-#include "shell/ui_setup.h"
-#include "sim_device.h"
-#include "ui_harness.h"
+#include "ui/gui_operator.h"
+#include "model/program_info.h"
+#include "ui/ui_setup.h"
+#include "support/sim_device.h"
+#include "support/ui_harness.h"
 
 namespace lintor::test {
 namespace {
 
-// A stand-in for a window built elsewhere, with the controls the shell uses.
-class StandInWindow : public QWidget {
-    Q_OBJECT
+// Stand-ins for windows built elsewhere: they log what the shell asks of them.
+class StandInEditor : public QWidget, public EventEditorWindow {
 public:
-    explicit StandInWindow(const QString& name, std::vector<std::string>& log) : log_(log) {
-        setObjectName(name);
-        auto* list = new QPushButton(this);
-        list->setObjectName("cmdList");
-        connect(list, &QPushButton::clicked, this, [this] { log_.push_back(objectName().toStdString() + " cmdList"); });
-        (new QRadioButton(this))->setObjectName("optCommand_0");
-        (new QRadioButton(this))->setObjectName("optCommand_1");
-        (new QPushButton(this))->setObjectName("cmdOK");
-        auto* t = new QTimer(this);
-        t->setObjectName("tmrReceive");
-        t->setInterval(100);
+    explicit StandInEditor(std::vector<std::string>& log) : log_(log) { setObjectName("frmEvents"); }
+    QWidget* widget() override { return this; }
+    void ReadEvent(int n) override { log_.push_back("ReadEvent " + std::to_string(n)); }
+    void SelectCommandBox(int i) override { log_.push_back("SelectCommandBox " + std::to_string(i)); }
+    void ShowToolWindow() override { log_.push_back("ShowToolWindow"); }
+    void FocusOk() override { log_.push_back("FocusOk"); }
+    void SetSelectedCommand(const std::string&) override {}
+    void SetParameterText(const std::string&) override {}
+    std::vector<std::string>& log_;
+};
+
+class StandInConsole : public QWidget, public ConsoleWindow {
+public:
+    explicit StandInConsole(std::vector<std::string>& log) : log_(log) {
+        setObjectName("frmDirect");
+        tmrReceive.setInterval(100);
     }
-    Q_INVOKABLE void ReadEvent() { log_.push_back(objectName().toStdString() + " ReadEvent"); }
+    QWidget* widget() override { return this; }
+    void SetReceiveEnabled(bool on) override {
+        if (on) tmrReceive.start(); else tmrReceive.stop();
+    }
+    void ShowBuilder() override { log_.push_back("console ShowBuilder"); }
+    void FocusCommand() override { log_.push_back("console FocusCommand"); }
+    void SetCommandFromBuilder(const std::string&) override {}
+    QTimer tmrReceive;
     std::vector<std::string>& log_;
 };
 
@@ -339,47 +350,70 @@ TEST(MainWindow, SimpleMotionRegistrationFillsTheSelectedEvent) {
     s.state.gblnIsDataChanged = false;
 }
 
-TEST(MainWindow, WindowsBuiltElsewhereAreLoadedAndDrivenByTheirControls) {
+TEST(MainWindow, WindowsBuiltElsewhereAreLoadedAndDrivenThroughTheirContracts) {
     ShellHarness h;
     std::vector<std::string> log;
-    Shell& s = h.make();
     int editorsMade = 0;
-    s.registerWindow("frmEvents", [&](Shell&) {
-        ++editorsMade;
-        return new StandInWindow("frmEvents", log);
-    });
-    s.registerWindow("frmDirect", [&](Shell&) { return new StandInWindow("frmDirect", log); });
+    StandInConsole* console = nullptr;
+    h.registerWindows = [&](WindowRegistry& r) {
+        r.frmEvents.setFactory([&](WindowContext&) {
+            ++editorsMade;
+            return new StandInEditor(log);
+        });
+        r.frmDirect.setFactory([&](WindowContext&) { return console = new StandInConsole(log); });
+    };
+    Shell& s = h.make();
     ASSERT_TRUE(s.Start({}));
     QWidget* direct = s.window("frmDirect");
-    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(direct, console);
     EXPECT_FALSE(direct->isVisible());
-    EXPECT_FALSE(direct->findChild<QTimer*>("tmrReceive")->isActive());
+    EXPECT_FALSE(console->tmrReceive.isActive());
+    // Windows this build lacks keep their items disabled.
+    EXPECT_FALSE(s.main()->menuItem("mnuFileErrorLog")->isEnabled());
+    EXPECT_FALSE(s.regist()->button("cmdORVO")->isEnabled());
 
-    // The editor opens on the selected event, command 1 chosen on a double click.
+    // The editor opens on the selected event; a double click also chooses command 1.
     s.regist()->grid()->setCurrentCell(8, 0);
     ASSERT_TRUE(s.regist()->button("cmdEdit")->isEnabled());
     s.regist()->button("cmdEdit")->click();
     QWidget* editor = s.window("frmEvents");
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(s.state.gintEventNo, 9);
-    EXPECT_FALSE(editor->findChild<QRadioButton*>("optCommand_0")->isChecked());
-    EXPECT_EQ(log, (std::vector<std::string>{"frmEvents ReadEvent", "frmEvents cmdList"}));
-    delete editor;  // closed with its close box: loaded afresh on its next use
-    s.regist()->button("cmdEdit")->click();
-    ASSERT_NE(s.window("frmEvents"), nullptr);
-    EXPECT_TRUE(s.window("frmEvents")->isVisible());
-    EXPECT_EQ(editorsMade, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"ReadEvent 9", "ShowToolWindow", "FocusOk"}));
+    EXPECT_EQ(editorsMade, 1);
 
     // DIRECT shows the console, points the builder at it and starts its poll.
     log.clear();
     s.main()->optMode(1)->click();
     EXPECT_TRUE(direct->isVisible());
-    EXPECT_TRUE(direct->findChild<QTimer*>("tmrReceive")->isActive());
-    EXPECT_EQ(log, std::vector<std::string>{"frmDirect cmdList"});
+    EXPECT_TRUE(console->tmrReceive.isActive());
+    EXPECT_EQ(log, (std::vector<std::string>{"console ShowBuilder", "console FocusCommand"}));
     s.main()->optMode(0)->click();
     EXPECT_FALSE(direct->isVisible());
-    EXPECT_FALSE(direct->findChild<QTimer*>("tmrReceive")->isActive());
-    EXPECT_FALSE(s.window("frmEvents")->isVisible());
+    EXPECT_FALSE(console->tmrReceive.isActive());
+}
+
+TEST(MainWindow, AnEditorClosedWithItsCloseBoxIsBuiltAfresh) {
+    ShellHarness h;
+    std::vector<std::string> log;
+    int editorsMade = 0;
+    h.registerWindows = [&](WindowRegistry& r) {
+        r.frmEvents.setFactory([&](WindowContext&) {
+            ++editorsMade;
+            return new StandInEditor(log);
+        });
+    };
+    Shell& s = h.make();
+    ASSERT_TRUE(s.Start({}));
+    EXPECT_EQ(editorsMade, 1);  // loaded hidden at start-up
+    delete s.window("frmEvents");
+    EXPECT_EQ(s.window("frmEvents"), nullptr);
+    s.regist()->grid()->setCurrentCell(3, 0);
+    s.regist()->button("cmdEdit")->click();
+    ASSERT_NE(s.window("frmEvents"), nullptr);
+    EXPECT_TRUE(s.window("frmEvents")->isVisible());
+    EXPECT_EQ(editorsMade, 2);
+    EXPECT_EQ(log.front(), "ReadEvent 4");
 }
 
 TEST(MainWindow, CompareReadsTheDeviceIntoTheGridAndNamesTheDifference) {
@@ -478,7 +512,8 @@ TEST(Dialogs, VersionDialogWithoutADevice) {
 
 TEST(Dialogs, ProgressBoxCountsToSixtyTwo) {
     frmProgress p;
-    GuiOperator op(&p);
+    GuiOperator op;
+    op.setProgressWindow(&p);
     EXPECT_EQ(op.ProgressMaximum(), 62);
     EXPECT_EQ(p.windowTitle(), "処理中．．．");
     EXPECT_TRUE(p.windowFlags() & Qt::FramelessWindowHint);
@@ -528,4 +563,4 @@ TEST(Dialogs, TwipsFollowTheScreenResolution) {
 }  // namespace
 }  // namespace lintor::test
 
-#include "shell_ui_test.moc"
+

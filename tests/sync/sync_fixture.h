@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/link.h"
-#include "shell/app_state.h"
+#include "model/app_state.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "graph/fake_graph.h"
-#include "link/device_double.h"
+#include "support/fake_graph.h"
+#include "support/device_double.h"
 #include "shell/shell.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
@@ -25,6 +25,8 @@ struct ShellHarness {
     FakeGraphFactory graphFactory{graphScript};
     QTemporaryDir dir;
     std::unique_ptr<Shell> shell;
+    // The windows built outside the shell; empty = none at all.
+    std::function<void(WindowRegistry&)> registerWindows = [](WindowRegistry&) {};
     // The port number in use at each written text.
     std::vector<int> portAtWrite;
 
@@ -47,6 +49,7 @@ struct ShellHarness {
         o.graphFactory = &graphFactory;
         o.blockName = uniqueBlockName();
         o.lockFile = dir.filePath("lintor.lock");
+        o.registerWindows = registerWindows;
         return o;
     }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 
 namespace lintor {
 

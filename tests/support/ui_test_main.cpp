@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 
 #include <bit>
 #include <cstring>

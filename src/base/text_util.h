@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cctype>
-#include <clocale>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,12 +66,18 @@ inline std::optional<double> decimalNumber(std::string_view text) {
         while (digit(i)) ++i;
     }
     if (i != s.size()) return std::nullopt;
-    // strtod takes its decimal point from the C locale, which a GUI sets from
-    // the environment; these texts always write ".".
-    if (std::string_view point = std::localeconv()->decimal_point; point != ".") {
-        if (std::size_t dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, point);
+    // from_chars reads "." whatever the locale says; it takes no "+".
+    const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+    double value = 0;
+    auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        if (s.find_first_of("eE") != std::string::npos && s.find("-", s.find_first_of("eE")) != std::string::npos) {
+            return s[0] == '-' ? -0.0 : 0.0;  // too small
+        }
+        return s[0] == '-' ? -HUGE_VAL : HUGE_VAL;
     }
-    return std::strtod(s.c_str(), nullptr);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace lintor::text

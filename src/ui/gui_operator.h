@@ -2,19 +2,34 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <memory>
 
-#include "link/operator.h"
+#include "base/operator.h"
 
 namespace lintor {
 
-class frmProgress;
+// The progress box as the operator drives it (frmProgress).
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    virtual QWidget* widget() = 0;
+    virtual int maximum() const = 0;
+    virtual void setValue(float value) = 0;
+    virtual void showNow() = 0;
+    virtual void hideNow() = 0;
+};
 
 class GuiOperator : public Operator {
 public:
-    explicit GuiOperator(frmProgress* progress = nullptr) : progress_(progress) {}
+    GuiOperator() = default;
 
-    void setProgressWindow(frmProgress* progress) { progress_ = progress; }
+    // The progress box; held by a guarded pointer, so that a box deleted
+    // while an operation still reports progress is simply no longer shown.
+    void setProgressWindow(ProgressView* progress) {
+        progress_ = progress;
+        guard_ = progress ? progress->widget() : nullptr;
+    }
 
     // A message box built as Show would show it: text, buttons, default
     // button, icon and caption (the program title when the message has none).
@@ -30,7 +45,10 @@ public:
     void ProgressHide() override;
 
 private:
-    frmProgress* progress_;
+    ProgressView* view() const { return guard_ ? progress_ : nullptr; }
+
+    ProgressView* progress_ = nullptr;
+    QPointer<QWidget> guard_;
 };
 
 }  // namespace lintor

@@ -2,6 +2,9 @@
 // Japanese fonts, and the twips used by the window layouts.
 #pragma once
 
+#include <QString>
+#include <string>
+
 class QApplication;
 class QWidget;
 
@@ -15,6 +18,10 @@ bool SetUpJapaneseUi(QApplication& app);
 // 1/1440 inch at the screen's logical resolution.
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
+
+// A UTF-8 text of the core as a Qt text, and back.
+inline QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string fromQt(const QString& s) { return s.toStdString(); }
 
 // The default face of every window.
 inline constexpr const char* kUiFontFamily = "ＭＳ 明朝";

@@ -1,4 +1,4 @@
-#include "shell/ui_setup.h"
+#include "ui/ui_setup.h"
 
 #include <QApplication>
 #include <QFont>

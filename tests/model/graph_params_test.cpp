@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graph/graph_params.h"
+#include "model/graph_params.h"
 
 namespace lintor {
 namespace {

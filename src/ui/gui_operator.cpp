@@ -1,15 +1,13 @@
-#include "shell/gui_operator.h"
+#include "ui/gui_operator.h"
 
 #include <QApplication>
 
-#include "shell/frm_progress.h"
-#include "shell/program_info.h"
+#include "model/program_info.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 
 namespace {
-
-QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QMessageBox::StandardButton toButton(Answer a) {
     switch (a) {
@@ -82,18 +80,18 @@ Answer GuiOperator::Show(const Message& message) {
     return ToAnswer(b, message.buttons);
 }
 
-int GuiOperator::ProgressMaximum() const { return progress_ ? progress_->maximum() : 62; }
+int GuiOperator::ProgressMaximum() const { return view() ? view()->maximum() : 62; }
 
 void GuiOperator::ProgressSetValue(float value) {
-    if (progress_) progress_->setValue(value);
+    if (ProgressView* v = view()) v->setValue(value);
 }
 
 void GuiOperator::ProgressShow() {
-    if (progress_) progress_->showNow();
+    if (ProgressView* v = view()) v->showNow();
 }
 
 void GuiOperator::ProgressHide() {
-    if (progress_) progress_->hideNow();
+    if (ProgressView* v = view()) v->hideNow();
 }
 
 }  // namespace lintor

@@ -1,0 +1,10 @@
+// The windows of this build that the shell reaches through their contracts.
+// A window not listed here keeps an empty slot: its menu item or button
+// stays disabled.
+#include "ui/window_registry.h"
+
+namespace lintor {
+
+void RegisterWindows(WindowRegistry& /*registry*/) {}
+
+}  // namespace lintor
