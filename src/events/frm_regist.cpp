@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <cstring>
 
-#include "files/event_file.h"
+#include "files/event_file_commands.h"
 #include "sync/acquisition.h"
 #include "sync/ask_user.h"
 #include "sync/registration.h"
@@ -100,13 +100,10 @@ frmRegist::frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent)
     gridLoadSize_ = msgCommands_->size();
     row1Top_ = button("cmdNew")->y();
     row2Top_ = button("cmdEdit")->y();
-    state_.gtypConfig.RunByEventNo = -1;
-    state_.gtypConfig.CurrentDown = -1;
     ReadAllEvents();
     setCurrent(1, 0);
     state_.gintSelectedRow = 1;
     state_.gintSelectedCol = 0;
-    state_.gblnIsDataChanged = false;
     ItemSelected(true, 1);
     updateButtons();
 }
@@ -459,38 +456,16 @@ FileDialogRequest fileRequest(bool save, const std::string& remembered) {
 bool frmRegist::SaveAllEvents() {
     const QString path = fileDialog(fileRequest(true, state_.fileName));
     if (path.isEmpty()) return false;
-    state_.fileName = path.toStdString();
-    EventFileResult r = WriteEventFile(path.toStdString(), state_.gtypEvents, state_.gtypConfig);
-    if (!r.ok) {
-        op_.Show(Info("ファイルセーブエラー"));
-        return false;
-    }
-    state_.gblnIsDataChanged = false;
-    return true;
+    return SaveEventFile(state_, path.toStdString(), op_).succeeded();
 }
 
 bool frmRegist::LoadAllEvents() {
     const QString path = fileDialog(fileRequest(false, state_.fileName));
     if (path.isEmpty()) return false;
-    state_.fileName = path.toStdString();
-    EventFileData data;
-    EventFileResult r = ReadEventFile(path.toStdString(), data);
-    if (!r.started) {
-        // A file that cannot be opened leaves the table, the settings and the grid alone.
-        op_.Show(Info("ファイルロードエラー"));
-        return false;
-    }
-    state_.gtypEvents = data.events;
-    state_.gtypConfig = data.config;
-    if (!r.ok) {
-        // Keep the grid in step with what the table now holds.
-        ReadAllEvents();
-        op_.Show(Info("ファイルロードエラー"));
-        return false;
-    }
-    state_.gblnIsDataChanged = false;
+    const Outcome out = LoadEventFile(state_, path.toStdString(), op_);
+    // Also after a load that failed midway: the grid shows what the table now holds.
     ReadAllEvents();
-    return true;
+    return out.succeeded();
 }
 
 bool frmRegist::AskUser() {

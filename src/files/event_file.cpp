@@ -209,8 +209,12 @@ EventFileResult DecodeEventFile(const std::vector<uint8_t>& bytes, EventFileData
         if (!readEvent(r, out.events[n]))
             return failure("event " + std::to_string(n) + ": " + r.error(), true);
     }
-    if (!readConfig(r, out.config)) return failure("settings: " + r.error(), true);
-    return {true, "", true};
+    if (!readConfig(r, out.config)) {
+        EventFileResult f = failure("settings: " + r.error(), true);
+        f.eventsRead = true;
+        return f;
+    }
+    return {true, "", true, true};
 }
 
 EventFileResult ReadEventFile(const std::string& path, EventFileData& out) {

@@ -31,6 +31,8 @@ struct EventFileResult {
     // Reading began: `out` was reset and holds what the bytes gave. False when
     // the file could not be opened or read, and `out` is untouched.
     bool started = false;
+    // All 62 event records were read and reading went on to the settings.
+    bool eventsRead = false;
 };
 
 // Byte form of a whole file and back.

@@ -37,7 +37,7 @@ Message errorMessage(std::string text) {
 
 // Runs the eight reset steps with the progress dialog and shows the
 // outcome while the bar is at its maximum.
-bool runResetSequence(Link& link, Operator& op, const std::string& failText) {
+Outcome runResetSequence(Link& link, Operator& op, const std::string& failText) {
     op.ProgressSetValue(0.0f);
     op.ProgressShow();
     const int maximum = op.ProgressMaximum();
@@ -55,32 +55,33 @@ bool runResetSequence(Link& link, Operator& op, const std::string& failText) {
     }
 
     const bool idle = reply == kIdleReply;
-    op.Show(idle ? Info("ORVO-7000をリセットしました。") : errorMessage(failText));
+    Outcome out = idle ? Outcome::Succeeded("ORVO-7000をリセットしました。") : Outcome::Failed(failText);
+    op.Show(idle ? Info(out.message) : errorMessage(out.message));
     op.ProgressHide();
-    return idle;
+    return out;
 }
 
 }  // namespace
 
-bool ResetDevice(Link& link, Operator& op) {
+Outcome ResetDevice(Link& link, Operator& op) {
     return runResetSequence(link, op,
                             "ORVO-7000のリセット失敗！　設定を有効にするために"
                             "ORVO-7000の本体のリセットを手動で行ってください。");
 }
 
-void MenuReset(Link& link, Operator& op) {
+Outcome MenuReset(Link& link, Operator& op) {
     Message ask =
         makeMessage("リセットを行います。よろしいですか？", Buttons::YesNo, Icon::None, Answer::No);
-    if (op.Show(ask) != Answer::Yes) return;
-    runResetSequence(link, op, "ORVO-7000のリセット失敗");
+    if (op.Show(ask) != Answer::Yes) return Outcome::Cancelled();
+    return runResetSequence(link, op, "ORVO-7000のリセット失敗");
 }
 
-void FactoryInitialize(Link& link, Operator& op) {
+Outcome FactoryInitialize(Link& link, Operator& op) {
     Message ask = makeMessage(
         "この操作を行うとORVO-7000のイベント情報や設定など全ての情報が消去されます。"
         "本当によろしいですか？",
         Buttons::YesNo, Icon::Warning, Answer::No);
-    if (op.Show(ask) != Answer::Yes) return;
+    if (op.Show(ask) != Answer::Yes) return Outcome::Cancelled();
 
     op.ProgressSetValue(0.0f);
     op.ProgressShow();
@@ -89,25 +90,26 @@ void FactoryInitialize(Link& link, Operator& op) {
     op.ProgressSetValue(static_cast<float>(op.ProgressMaximum()));
 
     const std::string failed = "ORVO-7000の初期化失敗\r\n";
-    if (lines.size() < 2) {
-        op.Show(errorMessage(failed + "No Response"));
-    } else if (text::isOkStatus(lines[1])) {
-        op.Show(Info("ORVO-7000の初期化に成功しました。"));
-    } else if (lines.size() < 3) {
-        op.Show(errorMessage(failed + "No Response"));
+    Outcome out;
+    if (lines.size() >= 2 && text::isOkStatus(lines[1])) {
+        out = Outcome::Succeeded("ORVO-7000の初期化に成功しました。");
+        op.Show(Info(out.message));
     } else {
-        op.Show(errorMessage(failed + lines[2]));
+        out = Outcome::Failed(failed + (lines.size() < 3 ? std::string("No Response") : lines[2]));
+        op.Show(errorMessage(out.message));
     }
     op.ProgressHide();
+    return out;
 }
 
-void ShowLastError(Link& link, Operator& op) {
+Outcome ShowLastError(Link& link, Operator& op) {
     link.SendCommand("\r\n", 20);
     auto lines = SplitReply(link.SendCommand("GETLASTERROR\r\n", 40));
     std::string failure = CheckResponse(lines);
     if (!failure.empty()) {
-        op.Show(Info("エラー取得失敗\r\n" + failure));
-        return;
+        Outcome out = Outcome::Failed("エラー取得失敗\r\n" + failure);
+        op.Show(Info(out.message));
+        return out;
     }
     // The code is in characters 14 and 15 of the data line.
     if (lines.size() >= 3 && text::isOkStatus(lines[1]) && lines[2].size() >= 15) {
@@ -116,13 +118,16 @@ void ShowLastError(Link& link, Operator& op) {
         if (high >= 0 && low >= 0) {
             int code = high * 16 + low;
             std::string head = "最新のORVO-7000のエラー：\r\n";
-            op.Show(Info(code == 0 ? head + "エラーなし"
-                                   : head + "Error:" + std::to_string(code) + " " +
-                                         ErrorCodeToStr(code)));
-            return;
+            Outcome out = Outcome::Succeeded(
+                code == 0 ? head + "エラーなし"
+                          : head + "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code));
+            op.Show(Info(out.message));
+            return out;
         }
     }
-    op.Show(Info("エラー取得失敗\r\nError:ORVO-7000からの応答がありません"));
+    Outcome out = Outcome::Failed("エラー取得失敗\r\nError:ORVO-7000からの応答がありません");
+    op.Show(Info(out.message));
+    return out;
 }
 
 }  // namespace lintor

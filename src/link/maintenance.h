@@ -5,20 +5,21 @@
 
 #include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
 
 namespace lintor {
 
 // The reset sequence with progress, then "ORVO-7000をリセットしました。" or the
 // failure message (error icon). Yes when the device gave the idle reply at the end.
-bool ResetDevice(Link& link, Operator& op);
+Outcome ResetDevice(Link& link, Operator& op);
 
 // Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes.
-void MenuReset(Link& link, Operator& op);
+Outcome MenuReset(Link& link, Operator& op);
 
 // Option menu "ORVO-7000を出荷時状態に戻す(&D)".
-void FactoryInitialize(Link& link, Operator& op);
+Outcome FactoryInitialize(Link& link, Operator& op);
 
 // File menu "最新エラーコード取得(&E)".
-void ShowLastError(Link& link, Operator& op);
+Outcome ShowLastError(Link& link, Operator& op);
 
 }  // namespace lintor

@@ -175,6 +175,15 @@ void frmMain::changeEvent(QEvent* event) {
     }
 }
 
+// The first show is a resize like a restore: the other windows are put into
+// their normal state and enabled.
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_ || isMinimized()) return;
+    shownOnce_ = true;
+    emit restored();
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
         (watched == staMain_ || watched->objectName() == "staMain_text")) {

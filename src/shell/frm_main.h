@@ -58,6 +58,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,6 +72,7 @@ private:
     QTimer* tmrComm_;
     bool fileItemsOn_ = true;
     bool wasMinimised_ = false;
+    bool shownOnce_ = false;
 };
 
 }  // namespace lintor

@@ -21,15 +21,15 @@ void onTerminate(int) {
 }
 
 // The session ending (SIGTERM, SIGHUP) or Ctrl+C closes the main window the
-// ordinary way, so that unsaved data is offered for saving and the shared
-// block is released.
+// ordinary way, once the running operation and its messages are done, so that
+// unsaved data is offered for saving and the shared block is released.
 void closeOnTerminate(lintor::Shell& shell, QObject* owner) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [&shell] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(gSignalPipe[1], &c, 1);
-        if (shell.main()) shell.main()->close();
+        shell.RequestClose();
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminate;

@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <QDialog>
 
 #include "events/frm_regist.h"
 #include "link/identity.h"
@@ -125,8 +128,7 @@ bool Shell::Start(const QString& arguments) {
     // 8. "/C<n>" or "-C<n>".
     applyCommandLine(link, arguments.toStdString());
     // 9, 10. Load the windows hidden.
-    main_->winId();
-    if (QScreen* s = QGuiApplication::primaryScreen()) main_->move(s->availableGeometry().topLeft());
+    placeMain();
     loadWindows();
     // 11. SET mode: event list shown, port opened, probe started.
     main_->SetDefaultSetting();
@@ -140,7 +142,52 @@ bool Shell::Start(const QString& arguments) {
     main_->show();
     main_->raise();
     main_->activateWindow();
+    followFrame();
     return true;
+}
+
+// The main window at the top-left of the screen's available area (its outer
+// frame, title bar included, when a window manager frames it).
+void Shell::placeMain() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QPoint topLeft = s->availableGeometry().topLeft();
+        // Marked as placed by the program even where it already is, so that
+        // a window manager keeps the position instead of choosing its own.
+        main_->move(topLeft + QPoint(1, 0));
+        main_->move(topLeft);
+    }
+}
+
+QPoint Shell::belowMain() const {
+    const QRect frame = main_->frameGeometry();
+    return QPoint(frame.left(), frame.bottom() + 1);
+}
+
+void Shell::placeWorkWindows() {
+    for (const char* name : {"frmRegist", "frmDirect"}) {
+        if (QWidget* w = window(name)) w->move(belowMain());
+    }
+}
+
+// A window manager frames the main window some time after it is shown; until
+// then its outer frame is not known. The windows are placed at once and once
+// more when the frame is known (or after a second without one).
+void Shell::followFrame() {
+    placeWorkWindows();
+    auto* timer = new QTimer(this);
+    timer->setInterval(20);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    connect(timer, &QTimer::timeout, this, [this, timer, waited] {
+        const bool framed = main_ && main_->frameGeometry() != main_->geometry();
+        if (!framed && waited->elapsed() < 1000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!main_ || shutDown_) return;
+        placeMain();
+        placeWorkWindows();
+    });
+    timer->start();
 }
 
 QWidget* Shell::loadWindow(const QString& name) {
@@ -181,12 +228,9 @@ QWidget* Shell::loadWindow(const QString& name) {
 }
 
 void Shell::loadWindows() {
-    const QPoint below(main_->x(), main_->y() + main_->frameGeometry().height());
-    for (const char* name : kLoadOrder) {
-        QWidget* w = loadWindow(name);
-        // The work windows open just below the main window.
-        if (w && (!strcmp(name, "frmRegist") || !strcmp(name, "frmDirect"))) w->move(below);
-    }
+    for (const char* name : kLoadOrder) loadWindow(name);
+    // The work windows open just below the main window.
+    placeWorkWindows();
     main_->setItemAvailable("mnuFileErrorLog", registry_->frmLog.available());
     main_->setItemAvailable("mnuFilePrint", bool(registry_->PrintAllEvents));
     if (!regist_) return;
@@ -416,6 +460,37 @@ void Shell::onVersion() {
     if (!about_) return;
     about_->SetVersion(SetVersion(link));
     about_->exec();
+}
+
+void Shell::RequestClose() {
+    if (shutDown_ || !main_) return;
+    if (!closeTimer_) {
+        closeTimer_ = new QTimer(this);
+        closeTimer_->setInterval(10);
+        connect(closeTimer_, &QTimer::timeout, this, &Shell::closeStep);
+    }
+    closeTimer_->start();
+}
+
+// One step of a close asked for from outside. Inside a nested event loop (a
+// message box, a dialog, a pop-up menu of a running operation) the top box is
+// closed as its Esc would close it, and the operation below it runs on to its
+// end; back in the main loop the main window is closed.
+void Shell::closeStep() {
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        }
+        return;
+    }
+    closeTimer_->stop();
+    if (main_ && !shutDown_) main_->close();
 }
 
 bool Shell::Shutdown() {

@@ -27,6 +27,7 @@
 #include "shell/frm_progress.h"
 #include "ui/window_registry.h"
 
+class QTimer;
 class QWidget;
 
 namespace lintor {
@@ -71,6 +72,12 @@ public:
     // The per-user lock that refuses a second instance.
     static QString DefaultLockFile();
 
+    // A close asked for from outside (the session ends, a signal): the
+    // operation that is running and its messages and questions are ended
+    // first (each box as its Esc would close it), then the main window is
+    // closed the ordinary way, unsaved-data question included.
+    void RequestClose();
+
     // The close handler of the main window: false when the operator keeps
     // the program running.
     bool Shutdown();
@@ -112,6 +119,11 @@ private:
     QWidget* loadWindow(const QString& name);
     QWidget* ensureWindow(const QString& name);
     void wireMain();
+    void closeStep();
+    void placeMain();
+    QPoint belowMain() const;
+    void placeWorkWindows();
+    void followFrame();
     void openEditor(bool firstCommand);
     void openSettings();
     void onLog();
@@ -137,6 +149,7 @@ private:
     QPointer<frmAbout> about_;
     QPointer<frmCOMM> comm_;
     QPointer<frmProgress> progress_;
+    QTimer* closeTimer_ = nullptr;
     int exitCode_ = 0;
     bool shutDown_ = false;
 };

@@ -254,7 +254,13 @@ TEST(CliE2E, PortHeldByAnotherRunIsInUse) {
     QProcess first;  // a reset holds the port for 1.5 s
     first.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "--yes", "reset"});
     ASSERT_TRUE(first.waitForStarted(5000));
-    first.waitForReadyRead(3000);  // its question is printed once the port is open
+    // Its question is printed once the port is open and the reset runs.
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains("リセット"); ++i) {
+        first.waitForReadyRead(50);
+        out += first.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("リセット")) << out.toStdString();
     CliResult second = RunCliOn(sim, {"version"});
     EXPECT_EQ(second.rc, 1);
     EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。")) << second.err;

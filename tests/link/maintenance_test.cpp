@@ -38,7 +38,7 @@ struct Maintenance : ::testing::Test {
 };
 
 TEST_F(Maintenance, ResetRunsTheSequenceWithProgressAndReportsWhileAtMaximum) {
-    EXPECT_TRUE(ResetDevice(link, op));
+    EXPECT_TRUE(ResetDevice(link, op).succeeded());
     EXPECT_EQ(port.calls, kResetCalls);
     EXPECT_EQ(op.progress,
               (Strings{"value:0", "show", "value:1", "value:7", "value:28", "value:30", "value:34",
@@ -60,7 +60,7 @@ TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
         "ORVO-7000のリセット失敗！　設定を有効にするためにORVO-"
         "7000の本体のリセットを手動で行ってください。";
     device.connected = false;
-    EXPECT_FALSE(ResetDevice(link, op));
+    EXPECT_TRUE(ResetDevice(link, op).failed());
     EXPECT_EQ(port.calls, kResetCalls);  // all eight steps still run
 
     device.connected = true;
@@ -69,7 +69,7 @@ TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
         return text == "\r\n" && ++emptyLines == 2 ? std::string("\r\n\r\n> \r\n")
                                                    : device.answer(text);
     };
-    EXPECT_FALSE(ResetDevice(link, op));
+    EXPECT_TRUE(ResetDevice(link, op).failed());
 
     ASSERT_EQ(op.messages.size(), 2u);
     for (const auto& m : op.messages) {
@@ -81,7 +81,7 @@ TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
 
 TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
     op.answers = {Answer::No};
-    MenuReset(link, op);
+    EXPECT_TRUE(MenuReset(link, op).cancelled());
     ASSERT_EQ(op.messages.size(), 1u);
     const Message& ask = op.messages[0];
     EXPECT_EQ(ask.text, "リセットを行います。よろしいですか？");
@@ -92,7 +92,7 @@ TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
 
     device.connected = false;
     op.answers = {Answer::Yes};
-    MenuReset(link, op);
+    EXPECT_TRUE(MenuReset(link, op).failed());
     EXPECT_EQ(port.calls, kResetCalls);
     ASSERT_EQ(op.messages.size(), 3u);
     EXPECT_EQ(op.messages[2].text, "ORVO-7000のリセット失敗");
@@ -101,7 +101,7 @@ TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
 
 TEST_F(Maintenance, FactoryInitialisationAsksWithWarningAndNoDefault) {
     op.answers = {Answer::No};
-    FactoryInitialize(link, op);
+    EXPECT_TRUE(FactoryInitialize(link, op).cancelled());
     ASSERT_EQ(op.messages.size(), 1u);
     const Message& ask = op.messages[0];
     EXPECT_EQ(ask.text,
@@ -133,8 +133,10 @@ TEST_F(Maintenance, FactoryInitialisationOutcomes) {
         op.progress.clear();
         device.replies["INIT\r\n"] = c.reply;
         op.answers = {Answer::Yes};
-        FactoryInitialize(link, op);
+        const Outcome out = FactoryInitialize(link, op);
         SCOPED_TRACE(c.reply);
+        EXPECT_EQ(out.succeeded(), c.icon == Icon::None);
+        EXPECT_EQ(out.message, c.text);
         EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"INIT\r\n", 3000}}));
         EXPECT_EQ(op.progress,
                   (Strings{"message", "value:0", "show", "value:62", "message", "hide"}));
@@ -169,8 +171,10 @@ TEST_F(Maintenance, LastErrorReadsCharactersFourteenAndFifteen) {
         port.calls.clear();
         op.messages.clear();
         device.replies["GETLASTERROR\r\n"] = c.reply;
-        ShowLastError(link, op);
+        const Outcome out = ShowLastError(link, op);
         SCOPED_TRACE(c.reply);
+        EXPECT_EQ(out.succeeded(), c.text.rfind(latest, 0) == 0);
+        EXPECT_EQ(out.message, c.text);
         EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"GETLASTERROR\r\n", 40}}));
         ASSERT_EQ(op.messages.size(), 1u);
         EXPECT_EQ(op.messages[0].text, c.text);

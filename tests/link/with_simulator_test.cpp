@@ -109,7 +109,7 @@ TEST_F(WithSimulator, ModeChangesAndProbe) {
 
 TEST_F(WithSimulator, ResetAndFactoryInitialisation) {
     changeDeviceMode(link, op, Mode::Set);
-    EXPECT_TRUE(ResetDevice(link, op));
+    EXPECT_TRUE(ResetDevice(link, op).succeeded());
     op.answers = {Answer::Yes};
     FactoryInitialize(link, op);
     EXPECT_EQ(op.texts(), (std::vector<std::string>{

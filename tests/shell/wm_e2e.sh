@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real program under a real window manager (openbox on a virtual X
+# display) against the simulator:
+#  - the main window sits at the top-left of the screen, offers no maximise,
+#    and the event list sits just below its outer frame at its left edge;
+#  - the session ending (SIGTERM) while a message box of a finished operation
+#    is open ends the program normally;
+#  - the same with unsaved data first asks whether to save it.
+# Screenshots go to OUTDIR.
+#
+#   wm_e2e.sh LINTOR ORVO_SIM SESSION_CONF OUTDIR
+set -euo pipefail
+LINTOR="$1"; SIM="$2"; CONF="$3"; OUT="$4"
+mkdir -p "$OUT"
+WORK="$(mktemp -d)"
+chmod 700 "$WORK"
+PIDS=()
+cleanup() {
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+command -v openbox >/dev/null || { echo "openbox is not installed"; exit 1; }
+
+"$SIM" --link "$WORK/COM1" --instant >"$WORK/sim.out" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && break; sleep 0.1; done
+[ -e "$WORK/COM1" ] || { echo "simulator did not start"; cat "$WORK/sim.out"; exit 1; }
+
+cat >"$WORK/inner.sh" <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+unset QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+OB=$!
+for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+FAIL=0
+fail() { echo "FAIL: $*"; FAIL=1; }
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+# Outer frame of a window: x y w h (client geometry plus _NET_FRAME_EXTENTS).
+frame_of() {
+    local id="$1" x y w h l r t b
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+start_app() {
+    "$LINTOR" >"$WORK/lintor.$1.out" 2>&1 &
+    APP=$!
+    MAIN=""; LIST=""
+    for _ in $(seq 1 100); do
+        MAIN="$(find_window '^ORVO-7000 Lintor$')"
+        LIST="$(find_window '^登録イベント一覧')"
+        [ -n "$MAIN" ] && [ -n "$LIST" ] && break
+        sleep 0.1
+    done
+    [ -n "$MAIN" ] && [ -n "$LIST" ] || { fail "windows did not appear ($1)"; return 1; }
+    sleep 1.5   # framed and placed
+}
+# Waits for the program to end; gives its exit status.
+wait_end() {
+    for _ in $(seq 1 100); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$APP" 2>/dev/null; then kill -KILL "$APP"; fi
+    wait "$APP"
+}
+# Options > Reset > Yes, then waits for the box "reset done".
+reset_device() {
+    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    xdotool key alt+o; sleep 0.4; xdotool key r; sleep 0.6
+    xdotool key alt+y
+    for _ in $(seq 1 60); do
+        [ "$(count_windows '^ORVO-7000 Lintor$')" -ge 2 ] && return 0
+        sleep 0.1
+    done
+    fail "no message after the reset"
+}
+
+# 1. Placement.
+start_app placement || exit 1
+read -r mx my mw mh < <(frame_of "$MAIN")
+read -r lx ly lw lh < <(frame_of "$LIST")
+echo "main frame: $mx,$my ${mw}x$mh; event list frame: $lx,$ly ${lw}x$lh"
+[ "$mx" -eq 0 ] && [ "$my" -eq 0 ] || fail "main window not at the top-left"
+[ "$lx" -eq "$mx" ] || fail "event list not at the main window's left edge"
+[ "$ly" -eq $((my + mh)) ] || fail "event list not just below the main window's frame"
+if xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; then fail "main window offers maximise"; fi
+import -window root "$OUT/wm_placement.png"
+
+# 2. SIGTERM while the reset message is shown.
+reset_device
+import -window root "$OUT/wm_reset_message.png"
+kill -TERM "$APP"
+wait_end; rc=$?
+echo "SIGTERM during a message: exit status $rc"
+[ "$rc" -eq 0 ] || fail "exit status $rc after SIGTERM during a message"
+
+# 3. The same with unsaved data: the save question comes first.
+start_app unsaved || exit 1
+xdotool windowactivate --sync "$LIST" 2>/dev/null || true
+xdotool mousemove --window "$LIST" 205 380 click 1   # "イベントの削除"
+sleep 0.6
+xdotool key alt+y                                     # delete: the table is changed
+sleep 0.5
+reset_device
+kill -TERM "$APP"
+asked=0
+for _ in $(seq 1 50); do
+    [ "$(count_windows '^ORVO-7000 Lintor$')" -ge 2 ] && { asked=1; break; }
+    sleep 0.1
+done
+sleep 0.3
+import -window root "$OUT/wm_unsaved_question.png"
+[ "$asked" -eq 1 ] || fail "no unsaved-data question after SIGTERM"
+xdotool key alt+n                                     # do not save
+wait_end; rc=$?
+echo "SIGTERM with unsaved data: exit status $rc"
+[ "$rc" -eq 0 ] || fail "exit status $rc after SIGTERM with unsaved data"
+
+kill "$OB" 2>/dev/null || true
+exit $FAIL
+INNER
+chmod +x "$WORK/inner.sh"
+
+export LINTOR WORK OUT
+export LINTOR_COM1="$WORK/COM1"
+export XDG_RUNTIME_DIR="$WORK"
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh"
+rc=$?
+echo "screenshots: $OUT/wm_*.png"
+exit $rc
