@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -26,6 +27,32 @@ inline int hexByteAt(std::string_view s, std::size_t pos) {
     const int hi = hexValue(s[pos]);
     const int lo = hexValue(s[pos + 1]);
     return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// Value of the hexadecimal digits at the start of text (either case);
+// reading stops at the first other character, no digit at all gives 0. Only
+// the low 32 bits are kept.
+inline uint32_t leadingHexValue(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        const int d = hexValue(c);
+        if (d < 0) break;
+        value = (value << 4) | static_cast<uint32_t>(d);
+    }
+    return value;
+}
+
+// Value of a text made only of hexadecimal digits (at most 8); nullopt when
+// it is empty, longer or holds any other character.
+inline std::optional<uint32_t> hexDigitsValue(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        const int d = hexValue(c);
+        if (d < 0) return std::nullopt;
+        value = (value << 4) | static_cast<uint32_t>(d);
+    }
+    return value;
 }
 
 // ASCII letters in capitals; other bytes (UTF-8 included) unchanged.

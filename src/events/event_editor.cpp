@@ -33,10 +33,7 @@ uint64_t decimalValue(const std::string& text) {
 uint32_t hexValueOf(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    uint32_t v = 0;
-    for (; i < text.size() && text::hexValue(text[i]) >= 0; ++i)
-        v = (v << 4) | static_cast<uint32_t>(text::hexValue(text[i]));
-    return v;
+    return text::leadingHexValue(std::string_view(text).substr(i));
 }
 
 }  // namespace

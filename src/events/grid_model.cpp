@@ -15,13 +15,7 @@ constexpr const char* kHeaders[GridModel::kCols] = {"", "種別", "動作", "方
 // The command code as the command names read it: characters 3-4 as far as
 // they are hexadecimal digits.
 int commandCode(const std::string& command) {
-    int code = 0;
-    for (std::size_t i = 2; i < 4 && i < command.size(); ++i) {
-        int d = text::hexValue(command[i]);
-        if (d < 0) break;
-        code = code * 16 + d;
-    }
-    return code;
+    return static_cast<int>(text::leadingHexValue(std::string_view(command).substr(std::min<std::size_t>(2, command.size()), 2)));
 }
 
 bool isMotionName(const std::string& name) {
@@ -46,18 +40,18 @@ int64_t roundDiv(int64_t a, int64_t b) {
 
 std::string kindText(const EventRecord& e) {
     if (e.isGraphEvent()) return "グラフ";
-    const char* base = nullptr;
+    const std::string name = EventCategoryName(e.Category);
     switch (e.Category) {
-        case 0: base = "発行　"; break;
-        case 1: base = "待機　"; break;
-        case 2: base = "監視　"; break;
-        case 3: base = "割込　"; break;
-        case 6: base = "順送り"; break;
-        case 4: return "復帰";
-        case 5: return "JOG";
-        default: return "不明";
+        case 0:
+        case 1:
+        case 2:
+        case 3:  // two-character names padded to the width of three
+            return name + "　" + (e.isAbsolute() ? "(絶対)" : "(相対)");
+        case 6:
+            return name + (e.isAbsolute() ? "(絶対)" : "(相対)");
+        default:
+            return name;
     }
-    return std::string(base) + (e.isAbsolute() ? "(絶対)" : "(相対)");
 }
 
 }  // namespace
@@ -173,12 +167,10 @@ void GridModel::ItemSelected(bool selected, int n) {
 
 std::string GridModel::distanceText(const std::string& c, bool absolute) const {
     // Characters 11-18: the pulse count, most significant digit first.
-    uint32_t raw = 0;
-    for (std::size_t i = 10; i < 18; ++i) {
-        int d = text::hexValue(c[i]);
-        if (d < 0) return "????";
-        raw = (raw << 4) | static_cast<uint32_t>(d);
-    }
+    // The caller has checked that the text holds all of them.
+    const std::optional<uint32_t> digits = text::hexDigitsValue(std::string_view(c).substr(10, 8));
+    if (!digits) return "????";
+    const uint32_t raw = *digits;
     int64_t value = absolute ? static_cast<int64_t>(static_cast<int32_t>(raw))
                              : LongToUnsigned(static_cast<int32_t>(raw));
     int64_t perUnit = static_cast<uint16_t>(config_.MoveUnit) & 0xFFF;

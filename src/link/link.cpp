@@ -78,14 +78,10 @@ std::string CheckResponse(const std::vector<std::string>& lines) {
 
     std::string tail = status.size() >= 2 ? status.substr(status.size() - 2)
                                           : std::string(2 - status.size(), ' ') + status;
-    int high = text::hexValue(tail[0]);
-    int low = text::hexValue(tail[1]);
-    if (high >= 0 && low >= 0) {
-        int code = high * 16 + low;
-        return "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code);
-    }
+    const int code = text::hexByteAt(tail, 0);
+    if (code >= 0) return "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code);
     // Only the leading hexadecimal digits count; none gives 0.
-    int value = high >= 0 ? high : 0;
+    const int value = static_cast<int>(text::leadingHexValue(tail));
     return "Error:" + std::to_string(value) + " " + std::string(kUnknownError);
 }
 

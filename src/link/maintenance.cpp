@@ -113,10 +113,8 @@ Outcome ShowLastError(Link& link, Operator& op) {
     }
     // The code is in characters 14 and 15 of the data line.
     if (lines.size() >= 3 && text::isOkStatus(lines[1]) && lines[2].size() >= 15) {
-        int high = text::hexValue(lines[2][13]);
-        int low = text::hexValue(lines[2][14]);
-        if (high >= 0 && low >= 0) {
-            int code = high * 16 + low;
+        const int code = text::hexByteAt(lines[2], 13);
+        if (code >= 0) {
             std::string head = "最新のORVO-7000のエラー：\r\n";
             Outcome out = Outcome::Succeeded(
                 code == 0 ? head + "エラーなし"

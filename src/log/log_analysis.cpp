@@ -6,6 +6,7 @@
 
 #include "commands/decode.h"
 #include "base/number_format.h"
+#include "model/event_record.h"
 #include "base/text_util.h"
 
 namespace lintor {
@@ -19,33 +20,7 @@ constexpr std::string_view kIncomplete = "Error:受信ログデータ不完全";
 
 using text::twoDigitHex;
 
-// The value of two hex digits, -1 when either is not one.
-int hexPair(char high, char low) {
-    int h = text::hexValue(high);
-    int l = text::hexValue(low);
-    return h < 0 || l < 0 ? -1 : h * 16 + l;
-}
-
-std::string categoryName(std::int32_t kind) {
-    switch (kind) {
-        case 0:
-            return "発行";
-        case 1:
-            return "待機";
-        case 2:
-            return "監視";
-        case 3:
-            return "割込";
-        case 4:
-            return "復帰";
-        case 5:
-            return "JOG";
-        case 6:
-            return "順送り";
-        default:
-            return "不明";
-    }
-}
+std::string categoryName(std::int32_t kind) { return EventCategoryName(kind); }
 
 }  // namespace
 
@@ -164,9 +139,9 @@ std::string AnalyzeErrorLog(const std::string& line) {
     entries.resize(kLogLineLength, 'X');
     std::string result;
     for (int i = 0; i < kLogLineLength / 4; ++i) {
-        const char* e = entries.data() + 4 * i;
-        int code = hexPair(e[0], e[1]);
-        int data = hexPair(e[2], e[3]);
+        const std::string_view e = std::string_view(entries).substr(4 * i, 4);
+        int code = text::hexByteAt(e, 0);
+        int data = text::hexByteAt(e, 2);
         if (code < 0 || data < 0) return "解析不能\r\n";
         std::string entry = LogEntryToStr(code, data);
         if (!entry.empty()) result += entry + "\r\n";

@@ -29,6 +29,12 @@ inline constexpr uint8_t NoForcedInit = 8;
 
 inline constexpr int MaxEventNo = 62;
 
+// The operator's name of an event kind (0..6), "不明" for any other value.
+inline const char* EventCategoryName(int category) {
+    static constexpr const char* kNames[] = {"発行", "待機", "監視", "割込", "復帰", "JOG", "順送り"};
+    return category >= 0 && category <= 6 ? kNames[category] : "不明";
+}
+
 struct EventRecord {
     uint8_t Category = 0;   // an EventCategory value; files may hold any byte
     uint8_t Flags = 0;      // EventFlags bits

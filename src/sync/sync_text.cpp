@@ -18,15 +18,7 @@ int64_t divRoundHalfEven(int64_t num, int64_t den) {
     return q;
 }
 
-uint32_t readHex(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        int d = text::hexValue(c);
-        if (d < 0) break;
-        value = value * 16 + static_cast<uint32_t>(d);
-    }
-    return value;
-}
+uint32_t readHex(std::string_view text) { return text::leadingHexValue(text); }
 
 bool isHexText(std::string_view text) { return IsHexText(text); }
 
