@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 
 #include "events/return_pictures.h"
 #include "ui/ui_setup.h"
@@ -289,6 +290,15 @@ void frmOrigin::SetPosition() {
     if (!editor) return;
     const QRect e = editor->widget()->frameGeometry();
     move(e.x() + e.width(), e.y() + e.height() - frameGeometry().height());
+}
+
+void frmOrigin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Its own frame is known only once it is on screen: place it again then.
+    if (!placedOnShow_) {
+        placedOnShow_ = true;
+        QTimer::singleShot(0, this, &frmOrigin::SetPosition);
+    }
 }
 
 void frmOrigin::closeEvent(QCloseEvent* event) {

@@ -14,24 +14,12 @@
 #include "events/return_pictures.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
+#include "support/window_stubs.h"
 #include "ui/ui_setup.h"
 #include "ui/window_registry.h"
 
 namespace lintor::test {
 namespace {
-
-// The editor as the dialog sees it: a window with a parameter box.
-class EditorStub : public QWidget, public EventEditorWindow {
-public:
-    std::vector<std::string> parameterTexts;
-    QWidget* widget() override { return this; }
-    void ReadEvent(int) override {}
-    void SelectCommandBox(int) override {}
-    void ShowToolWindow() override {}
-    void FocusOk() override {}
-    void SetSelectedCommand(const std::string&) override {}
-    void SetParameterText(const std::string& text) override { parameterTexts.push_back(text); }
-};
 
 struct OriginFixture : ::testing::Test {
     FakeTransport port;
@@ -141,6 +129,13 @@ TEST_F(OriginFixture, SetPositionPutsItBesideTheEditor) {
     const QRect e = editor->frameGeometry();
     EXPECT_EQ(d->frameGeometry().left(), e.x() + e.width());
     EXPECT_EQ(d->frameGeometry().bottom(), e.bottom());
+    // Shown the first time, it is placed again with its frame known.
+    editor->show();
+    d->show();
+    QCoreApplication::processEvents();
+    const QRect shown = editor->frameGeometry();
+    EXPECT_EQ(d->frameGeometry().left(), shown.x() + shown.width());
+    EXPECT_EQ(d->frameGeometry().bottom(), shown.bottom());
 }
 
 // All 22 pictures in one image in the build tree, to look at; every one of
