@@ -13,15 +13,15 @@
 #include "link/identity.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
-#include "model/program_info.h"
 #include "shell/frm_about.h"
 #include "shell/frm_comm.h"
 #include "shell/frm_main.h"
 #include "shell/frm_progress.h"
-#include "sync/ask_user.h"
-#include "sync/compare.h"
 #include "ui/gui_operator.h"
 #include "ui/ui_setup.h"
+#include "model/program_info.h"
+#include "sync/ask_user.h"
+#include "sync/compare.h"
 
 namespace lintor {
 
@@ -55,9 +55,9 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
-    registry_ = std::make_unique<WindowRegistry>(
-        WindowContext{state, link, *op_, nullptr, nullptr,
-                      [this] { return main_ ? main_->frameGeometry() : QRect(); }});
+    registry_ = std::make_unique<WindowRegistry>(WindowContext{
+        state, link, *op_, nullptr, nullptr,
+        [this] { return main_ ? main_->frameGeometry() : QRect(); }});
     registry_->context().readAllEvents = [this] {
         if (regist_) regist_->ReadAllEvents();
     };
@@ -129,8 +129,7 @@ bool Shell::Start(const QString& arguments) {
     applyCommandLine(link, arguments.toStdString());
     // 9, 10. Load the windows hidden.
     main_->winId();
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        main_->move(s->availableGeometry().topLeft());
+    if (QScreen* s = QGuiApplication::primaryScreen()) main_->move(s->availableGeometry().topLeft());
     loadWindows();
     // 11. SET mode: event list shown, port opened, probe started.
     main_->SetDefaultSetting();
@@ -276,8 +275,7 @@ void Shell::wireMain() {
     connect(m.mnuFileSave, &QAction::triggered, this, [this] {
         if (regist_) regist_->cmdFileSaveClick();
     });
-    connect(m.mnuFileGetLastError, &QAction::triggered, this,
-            [this] { ShowLastError(link, *op_); });
+    connect(m.mnuFileGetLastError, &QAction::triggered, this, [this] { ShowLastError(link, *op_); });
     connect(m.mnuFileErrorLog, &QAction::triggered, this, &Shell::onLog);
     connect(m.mnuFileCompare, &QAction::triggered, this, &Shell::onCompare);
     connect(m.mnuFilePrint, &QAction::triggered, this, [this] {
@@ -338,8 +336,7 @@ void Shell::ChangeMode(int index) {
             graph.ResetGraph();
             if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->ShowBuilder();
         } else {
-            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"})
-                showWindow(name, false);
+            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"}) showWindow(name, false);
             graph.ResetGraph();
         }
         main_->setFileItemsEnabled(index == 0);
