@@ -99,6 +99,9 @@ TEST_F(OriginFixture, ReadSettingAndOkWriteTheEditorsParameterBox) {
         EXPECT_TRUE(d->isVisible());  // OK leaves it open
     }
     EXPECT_EQ(list()->itemText(5), "05:CW方向に高速移動開始、ORG検出をCW方向で行い停止");
+    d->ReadSetting("5");
+    QDir().mkpath(LINTOR_TEST_OUTPUT_DIR);
+    d->grab().save(QStringLiteral(LINTOR_TEST_OUTPUT_DIR "/frmOrigin.png"));
     EXPECT_TRUE(op.messages.empty());
 
     // An empty box keeps the previous choice and picture.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,8 @@ TEST_F(OrvoFixture, ControlsCaptionsLimitsAndPlace) {
     EXPECT_EQ(box("txtUnit")->text(), "200");
     EXPECT_EQ(box("txtAuto")->text(), "7");
     EXPECT_TRUE(box("txtAuto")->isEnabled());
+    QDir().mkpath(LINTOR_TEST_OUTPUT_DIR);
+    w()->grab().save(QStringLiteral(LINTOR_TEST_OUTPUT_DIR "/frmORVO.png"));
     const QRect main = h.shell->main()->frameGeometry();
     EXPECT_EQ(w()->frameGeometry().topLeft(), QPoint(main.left(), main.top() + main.height()));
 
