@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 
 #include "events/return_pictures.h"
 #include "ui/ui_setup.h"
@@ -288,17 +287,18 @@ bool frmOrigin::WriteSetting() {
 void frmOrigin::SetPosition() {
     EventEditorWindow* editor = ctx_.windows ? ctx_.windows->frmEvents.loaded() : nullptr;
     if (!editor) return;
-    const QRect e = editor->widget()->frameGeometry();
-    move(e.x() + e.width(), e.y() + e.height() - frameGeometry().height());
-}
-
-void frmOrigin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Its own frame is known only once it is on screen: place it again then.
-    if (!placedOnShow_) {
-        placedOnShow_ = true;
-        QTimer::singleShot(0, this, &frmOrigin::SetPosition);
+    const QWidget* ed = editor->widget();
+    const QRect e = ed->frameGeometry();
+    int frameHeight = frameGeometry().height();
+    QPoint inset;
+    if (frameGeometry() == geometry()) {
+        // Its frame is not known before it is on screen, and the place given
+        // is then taken for its inside. Its frame will be like the editor's.
+        const QRect inside = ed->geometry();
+        inset = inside.topLeft() - e.topLeft();
+        frameHeight = height() + e.height() - inside.height();
     }
+    move(QPoint(e.x() + e.width(), e.y() + e.height() - frameHeight) + inset);
 }
 
 void frmOrigin::closeEvent(QCloseEvent* event) {

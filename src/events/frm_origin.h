@@ -53,7 +53,6 @@ public:
     int picture() const { return choice_.picture; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -61,7 +60,6 @@ private:
     void showChoice();
 
     WindowContext& ctx_;
-    bool placedOnShow_ = false;
     ReturnTypeChoice choice_;
     QComboBox* cboGraphType_ = nullptr;
     ReturnPictureBox* imgGraph_ = nullptr;

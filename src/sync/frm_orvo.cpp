@@ -142,14 +142,20 @@ void frmORVO::placeBelowMain() {
     if (!ctx_.mainFrame) return;
     const QRect main = ctx_.mainFrame();
     if (main.isNull()) return;
-    move(main.left(), main.top() + main.height());
+    QPoint at(main.left(), main.top() + main.height());
+    // Before it is on screen its own frame is unknown and the place given is
+    // taken for its inside: allow for a frame like the main window's.
+    if (frameGeometry() == geometry() && ctx_.parent) {
+        at += ctx_.parent->geometry().topLeft() - ctx_.parent->frameGeometry().topLeft();
+    }
+    move(at);
 }
 
 void frmORVO::showEvent(QShowEvent* event) {
     // The main window's frame is known for certain once it is on screen.
     if (!placedOnShow_) {
-        placedOnShow_ = true;
         placeBelowMain();
+        placedOnShow_ = true;
     }
     QWidget::showEvent(event);
 }

@@ -132,13 +132,13 @@ TEST_F(OriginFixture, SetPositionPutsItBesideTheEditor) {
     const QRect e = editor->frameGeometry();
     EXPECT_EQ(d->frameGeometry().left(), e.x() + e.width());
     EXPECT_EQ(d->frameGeometry().bottom(), e.bottom());
-    // Shown the first time, it is placed again with its frame known.
-    editor->show();
+    // Once it has been shown it places its known frame.
     d->show();
-    QCoreApplication::processEvents();
-    const QRect shown = editor->frameGeometry();
-    EXPECT_EQ(d->frameGeometry().left(), shown.x() + shown.width());
-    EXPECT_EQ(d->frameGeometry().bottom(), shown.bottom());
+    editor->move(200, 100);
+    d->SetPosition();
+    const QRect moved = editor->frameGeometry();
+    EXPECT_EQ(d->frameGeometry().left(), moved.x() + moved.width());
+    EXPECT_EQ(d->frameGeometry().bottom(), moved.bottom());
 }
 
 // All 22 pictures in one image in the build tree, to look at; every one of
