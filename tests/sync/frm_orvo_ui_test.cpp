@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 
 #include "support/sim_device.h"
 #include "support/ui_harness.h"
@@ -138,6 +139,7 @@ TEST_F(OrvoFixture, EveryFieldRoundTripsThroughTheDevice) {
         std::array<bool, 4> enable, logic;
         int step;
         bool cd;
+        std::vector<std::string> sent;  // some of the lines that go to the device
     };
     const Setting settings[] = {
         {true,
@@ -149,7 +151,9 @@ TEST_F(OrvoFixture, EveryFieldRoundTripsThroughTheDevice) {
          {false, true, true, true},
          {true, false, true, false},
          0,
-         false},
+         false,
+         {"CONFIG 00 0C", "CONFIG 01 FF", "CONFIG 02 08", "CONFIG 03 05", "CONFIG 04 01",
+          "CONFIG 05 01", "CONFIG 06 0900000FA0032000012C", "CONFIG 07 10C8"}},
         {false,
          "00",
          true,
@@ -159,7 +163,9 @@ TEST_F(OrvoFixture, EveryFieldRoundTripsThroughTheDevice) {
          {true, false, false, false},
          {false, true, false, true},
          1,
-         true},
+         true,
+         {"CONFIG 00 00", "CONFIG 01 00", "CONFIG 02 07", "CONFIG 03 0A", "CONFIG 04 00",
+          "CONFIG 05 00", "CONFIG 06 00", "CONFIG 07 2FFF"}},
         {true,
          "62",
          true,
@@ -169,7 +175,8 @@ TEST_F(OrvoFixture, EveryFieldRoundTripsThroughTheDevice) {
          {false, false, false, false},
          {false, false, false, false},
          0,
-         true},
+         true,
+         {"CONFIG 00 3E", "CONFIG 07 0000"}},
     };
     open();
     for (const Setting& s : settings) {
@@ -190,7 +197,13 @@ TEST_F(OrvoFixture, EveryFieldRoundTripsThroughTheDevice) {
         state().gblnIsDataChanged = false;
         h.op.messages.clear();
         h.op.answers = {Answer::No};
+        h.port.calls.clear();
         click("cmdRegist");
+        for (const std::string& line : s.sent) {
+            const FakeTransport::Call call{line + "\r\n", 80};
+            EXPECT_NE(std::find(h.port.calls.begin(), h.port.calls.end(), call), h.port.calls.end())
+                << line;
+        }
         ASSERT_EQ(h.op.messages.size(), 2u);
         EXPECT_EQ(h.op.messages[0].text,
                   "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。"
