@@ -208,6 +208,8 @@ frmOrigin::frmOrigin(WindowContext& context)
       ctx_(context) {
     setObjectName("frmOrigin");
     setWindowTitle("復帰動作設定");
+    // The editor brings it up beside itself and keeps the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     cboGraphType_ = new QComboBox(this);
     cboGraphType_->setObjectName("cboGraphType");

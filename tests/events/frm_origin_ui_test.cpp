@@ -56,6 +56,7 @@ TEST_F(OriginFixture, LoadsAsAFixedToolDialogWithTheTypes) {
     EXPECT_EQ(d->minimumSize(), d->maximumSize());
     const Qt::WindowFlags f = d->windowFlags();
     EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);  // not in the task bar
+    EXPECT_TRUE(d->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(f & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                       Qt::WindowMaximizeButtonHint));
     ASSERT_EQ(list()->count(), kReturnTypeCount);
