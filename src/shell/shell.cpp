@@ -61,6 +61,9 @@ Shell::Shell(const ShellOptions& options)
     registry_ = std::make_unique<WindowRegistry>(WindowContext{
         state, link, *op_, nullptr, nullptr,
         [this] { return main_ ? main_->frameGeometry() : QRect(); }});
+    registry_->context().readAllEvents = [this] {
+        if (regist_) regist_->ReadAllEvents();
+    };
     if (options.registerWindows) {
         options.registerWindows(*registry_);
     } else {

@@ -78,7 +78,7 @@ AcquireOutcome onAcquireClicked(Link& link, Operator& op, AppState& state,
                                 const std::function<bool()>& save) {
     AcquireOutcome outcome;
     if (!AskUser(op, state, save)) return outcome;
-    if (!AcquireConfigData(link, op, state.gtypConfig)) return outcome;
+    if (!AcquireConfigData(link, op, state.gtypConfig).succeeded()) return outcome;
     state.gblnIsConfigChanged = false;
     if (!AcquireAllEvents(link, op, state)) return outcome;
     outcome.acquired = true;

@@ -124,7 +124,8 @@ void onCompareClicked(Link& link, Operator& op, AppState& state, const std::func
         op.Show(Info("ファイルロードエラー"));
         return;
     }
-    if (!AcquireConfigData(link, op, state.gtypConfig) || !AcquireAllEvents(link, op, state)) {
+    if (!AcquireConfigData(link, op, state.gtypConfig).succeeded() ||
+        !AcquireAllEvents(link, op, state)) {
         op.Show(Info("データの比較はできませんでした。"));
         return;
     }

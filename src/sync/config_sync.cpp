@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/event_record.h"
 #include "sync/registration.h"
 #include "sync/sync_text.h"
 
@@ -156,7 +157,7 @@ bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConf
     return true;
 }
 
-bool RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
+Outcome RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
     sync::sendSetPreamble(link);
     for (int item = 0; item < kConfigItemCount; ++item) {
         std::string text = configRegistText(item, config);
@@ -168,15 +169,16 @@ bool RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
             error = CheckResponse(SplitReply(link.SendCommand(text, 80)));
         }
         if (!error.empty()) {
-            op.Show(
-                Info(std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" + error));
-            return false;
+            std::string message =
+                std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" + error;
+            op.Show(Info(message));
+            return Outcome::Failed(std::move(message));
         }
     }
-    return true;
+    return Outcome::Succeeded();
 }
 
-bool AcquireConfigData(Link& link, Operator& op, DeviceConfig& config) {
+Outcome AcquireConfigData(Link& link, Operator& op, DeviceConfig& config) {
     sync::sendSetPreamble(link);
     std::string failed;
     for (int item = 0; item < kConfigItemCount; ++item) {
@@ -186,9 +188,26 @@ bool AcquireConfigData(Link& link, Operator& op, DeviceConfig& config) {
             failed += std::to_string(item);
         }
     }
-    if (failed.empty()) return true;
-    op.Show(Info("ORVO-7000詳細設定情報取得失敗Error:" + failed));
-    return false;
+    if (failed.empty()) return Outcome::Succeeded();
+    std::string message = "ORVO-7000詳細設定情報取得失敗Error:" + failed;
+    op.Show(Info(message));
+    return Outcome::Failed(std::move(message));
+}
+
+std::optional<ConfigFormError> CheckConfigForm(const ConfigForm& f) {
+    const std::string autoEvent = ("00" + f.txtAuto).substr(f.txtAuto.size());
+    if (f.chkAuto && allDigits(autoEvent)) {
+        const int n = std::stoi(autoEvent);
+        if (n < 1 || n > MaxEventNo) {
+            return ConfigFormError{
+                "txtAuto",
+                "自動実行イベント番号異常。イベント番号は1-62の範囲で指定してください。"};
+        }
+    }
+    if (allDigits(f.txtUnit) && (f.txtUnit.size() > 4 || std::stoi(f.txtUnit) > 0xFFF)) {
+        return ConfigFormError{"txtUnit", "移動量異常。パルス数は0-4095の範囲で指定してください。"};
+    }
+    return std::nullopt;
 }
 
 ConfigForm ReadObjectData(const DeviceConfig& c) {
@@ -245,10 +264,12 @@ void onConfigOkClicked(AppState& state, const ConfigForm& form) {
     state.gblnIsConfigChanged = true;
 }
 
-void onConfigRegistClicked(Link& link, Operator& op, AppState& state, const ConfigForm& form) {
+Outcome onConfigRegistClicked(Link& link, Operator& op, AppState& state, const ConfigForm& form) {
     WriteObjectData(form, state.gtypConfig);
-    if (!RegistConfigData(link, op, state.gtypConfig)) return;
+    Outcome registered = RegistConfigData(link, op, state.gtypConfig);
+    if (!registered.succeeded()) return registered;
     offerDeviceReset(link, op, state);
+    return registered;
 }
 
 }  // namespace lintor

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
+#include "link/link.h"
 #include "model/app_state.h"
 #include "model/device_config.h"
 
@@ -25,13 +27,14 @@ std::string configRegistText(int item, const DeviceConfig& config);
 bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConfig& config);
 
 // The preamble, then sub-commands 00..07 with their values; stops at the
-// first refusal with its message. Yes when all eight were accepted.
-bool RegistConfigData(Link& link, Operator& op, const DeviceConfig& config);
+// first refusal with its message (failed). Succeeded when all eight were
+// accepted.
+Outcome RegistConfigData(Link& link, Operator& op, const DeviceConfig& config);
 
 // The preamble, then the eight sub-commands without values. `config` is
 // rewritten as a whole (defaults for failed items); on any failure the
-// failed numbers are shown in one message and the result is no.
-bool AcquireConfigData(Link& link, Operator& op, DeviceConfig& config);
+// failed numbers are shown in one message and the outcome is failed.
+Outcome AcquireConfigData(Link& link, Operator& op, DeviceConfig& config);
 
 // The controls of frmORVO that hold settings.
 struct ConfigForm {
@@ -51,6 +54,18 @@ struct ConfigForm {
 // The entries of cboUnit.
 inline constexpr std::array<const char*, 3> kUnitEntries = {"1mm", "1回転", "1°"};
 
+// A box of the dialog whose value is out of range: its name and the message.
+struct ConfigFormError {
+    std::string control;  // "txtAuto" or "txtUnit"
+    std::string message;
+};
+
+// The ranges the dialog admits before storing anything: an automatic-run
+// event 1..62 (while chkAuto is checked) and 0..4095 pulses per unit (the
+// pulse bits of MoveUnit; more would spill into the unit bits). Boxes that
+// do not hold a number are left to WriteObjectData's rules.
+std::optional<ConfigFormError> CheckConfigForm(const ConfigForm& form);
+
 // Fills the dialog's controls from the settings.
 ConfigForm ReadObjectData(const DeviceConfig& config);
 // Fills the settings from the dialog's controls (the caller rebuilds the grid).
@@ -62,7 +77,7 @@ void onConfigOkClicked(AppState& state, const ConfigForm& form);
 
 // cmdRegist of frmORVO: stores the form, registers the settings and offers
 // the device reset whatever gblnIsConfigChanged holds. gblnIsDataChanged is
-// left alone.
-void onConfigRegistClicked(Link& link, Operator& op, AppState& state, const ConfigForm& form);
+// left alone. Failed when the device refused the settings (message shown).
+Outcome onConfigRegistClicked(Link& link, Operator& op, AppState& state, const ConfigForm& form);
 
 }  // namespace lintor

@@ -103,7 +103,7 @@ void offerDeviceReset(Link& link, Operator& op, AppState& state) {
 }
 
 void onRegistClicked(Link& link, Operator& op, AppState& state) {
-    if (!RegistConfigData(link, op, state.gtypConfig)) return;
+    if (!RegistConfigData(link, op, state.gtypConfig).succeeded()) return;
     if (!RegistAllEvents(link, op, state)) return;
     if (!state.gblnIsConfigChanged) {
         op.Show(Info("登録完了"));

@@ -117,7 +117,7 @@ TEST(ReadConfigReply, DecodesEveryItem) {
 class ConfigSyncTest : public test::SyncTest {};
 
 TEST_F(ConfigSyncTest, RegistSendsEightItemsAfterPreamble) {
-    EXPECT_TRUE(RegistConfigData(link, op, sample()));
+    EXPECT_TRUE(RegistConfigData(link, op, sample()).succeeded());
     ASSERT_EQ(port.calls.size(), 10u);
     EXPECT_EQ(port.calls[0], (FakeTransport::Call{"\r\n", 20}));
     EXPECT_EQ(port.calls[1], (FakeTransport::Call{"SET\r\n", 40}));
@@ -130,7 +130,7 @@ TEST_F(ConfigSyncTest, RegistSendsEightItemsAfterPreamble) {
 
 TEST_F(ConfigSyncTest, RegistStopsAtFirstFailureWithItsText) {
     silent = true;
-    EXPECT_FALSE(RegistConfigData(link, op, sample()));
+    EXPECT_TRUE(RegistConfigData(link, op, sample()).failed());
     EXPECT_EQ(port.calls.size(), 3u);
     EXPECT_EQ(op.texts(),
               std::vector<std::string>{
@@ -140,7 +140,7 @@ TEST_F(ConfigSyncTest, RegistStopsAtFirstFailureWithItsText) {
     port.calls.clear();
     op.messages.clear();
     answers["CONFIG 07 10C8"] = errorReply("05");
-    EXPECT_FALSE(RegistConfigData(link, op, sample()));
+    EXPECT_TRUE(RegistConfigData(link, op, sample()).failed());
     EXPECT_EQ(op.texts(),
               std::vector<std::string>{"移動量設定失敗。\r\nError:5 パラメータに異常があります"});
 }
@@ -148,7 +148,7 @@ TEST_F(ConfigSyncTest, RegistStopsAtFirstFailureWithItsText) {
 TEST_F(ConfigSyncTest, RegistRefusesDefaultInitWithLineBreak) {
     DeviceConfig c = sample();
     c.DefaultInit = "00\r\nINIT";
-    EXPECT_FALSE(RegistConfigData(link, op, c));
+    EXPECT_TRUE(RegistConfigData(link, op, c).failed());
     EXPECT_EQ(sent().back(), "CONFIG 05 01");
     ASSERT_EQ(op.texts().size(), 1u);
     EXPECT_EQ(op.texts()[0].rfind("デフォルト初期設定登録失敗。\r\nError:", 0), 0u);
@@ -164,7 +164,7 @@ TEST_F(ConfigSyncTest, AcquireReadsAllItems) {
     answers["CONFIG 06"] = okReply({"READ : 06[00001F4006400007D0]"});
     answers["CONFIG 07"] = okReply({"READ : 07[10C8]"});
     DeviceConfig c;
-    EXPECT_TRUE(AcquireConfigData(link, op, c));
+    EXPECT_TRUE(AcquireConfigData(link, op, c).succeeded());
     EXPECT_EQ(c, sample());
     EXPECT_EQ(sent(), (std::vector<std::string>{"", "SET", "CONFIG 00", "CONFIG 01", "CONFIG 02",
                                                 "CONFIG 03", "CONFIG 04", "CONFIG 05", "CONFIG 06",
@@ -179,7 +179,7 @@ TEST_F(ConfigSyncTest, AcquireListsFailedItemsAndKeepsGoing) {
     answers["CONFIG 03"] = okReply({"READ"});
     answers["CONFIG 07"] = errorReply("09");
     DeviceConfig c = sample();
-    EXPECT_FALSE(AcquireConfigData(link, op, c));
+    EXPECT_TRUE(AcquireConfigData(link, op, c).failed());
     EXPECT_EQ(port.calls.size(), 10u);
     EXPECT_EQ(op.texts(), std::vector<std::string>{"ORVO-7000詳細設定情報取得失敗Error:0,3,7"});
     EXPECT_EQ(c.MoveUnit, 1);
@@ -188,7 +188,7 @@ TEST_F(ConfigSyncTest, AcquireListsFailedItemsAndKeepsGoing) {
     silent = true;
     op.messages.clear();
     c = sample();
-    EXPECT_FALSE(AcquireConfigData(link, op, c));
+    EXPECT_TRUE(AcquireConfigData(link, op, c).failed());
     EXPECT_EQ(op.texts(),
               std::vector<std::string>{"ORVO-7000詳細設定情報取得失敗Error:0,1,2,3,4,5,6,7"});
     DeviceConfig defaults = DeviceConfig::StartValues();
@@ -283,6 +283,43 @@ TEST(ConfigForm, WriteObjectDataReadsControlsBack) {
     }
 }
 
+TEST(ConfigForm, CheckConfigFormRefusesOutOfRangeBoxes) {
+    struct Case {
+        bool chkAuto;
+        const char* txtAuto;
+        const char* txtUnit;
+        const char* control;  // "" = accepted
+    };
+    const std::string autoMessage =
+        "自動実行イベント番号異常。イベント番号は1-62の範囲で指定してください。";
+    const std::string unitMessage = "移動量異常。パルス数は0-4095の範囲で指定してください。";
+    for (const auto& k : std::vector<Case>{{true, "1", "1", ""},
+                                           {true, "62", "4095", ""},
+                                           {true, "00", "0", "txtAuto"},
+                                           {true, "63", "1", "txtAuto"},
+                                           {true, "99", "4096", "txtAuto"},
+                                           {false, "99", "1", ""},     // not stored
+                                           {true, "", "", "txtAuto"},  // event 0
+                                           {true, "1a", "1", ""},      // not a number: AutoRun no
+                                           {false, "00", "4096", "txtUnit"},
+                                           {false, "00", "9999", "txtUnit"},
+                                           {false, "00", "123456", "txtUnit"}}) {
+        ConfigForm f;
+        f.chkAuto = k.chkAuto;
+        f.txtAuto = k.txtAuto;
+        f.txtUnit = k.txtUnit;
+        auto error = CheckConfigForm(f);
+        SCOPED_TRACE(std::string(k.txtAuto) + "/" + k.txtUnit);
+        if (*k.control == 0) {
+            EXPECT_FALSE(error);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->control, k.control);
+        EXPECT_EQ(error->message, error->control == "txtAuto" ? autoMessage : unitMessage);
+    }
+}
+
 TEST_F(ConfigSyncTest, OkButtonMarksTableAndSettingsChanged) {
     state.gblnIsDataChanged = false;
     state.gblnIsConfigChanged = false;
@@ -297,7 +334,7 @@ TEST_F(ConfigSyncTest, RegistButtonAlwaysOffersReset) {
     state.gblnIsDataChanged = false;
     state.gblnIsConfigChanged = false;
     op.answers = {Answer::No};
-    onConfigRegistClicked(link, op, state, ReadObjectData(sample()));
+    EXPECT_TRUE(onConfigRegistClicked(link, op, state, ReadObjectData(sample())).succeeded());
     EXPECT_EQ(state.gtypConfig, sample());
     EXPECT_EQ(sent().size(), 10u);
     ASSERT_EQ(op.messages.size(), 2u);
@@ -318,8 +355,10 @@ TEST_F(ConfigSyncTest, RegistButtonAlwaysOffersReset) {
 TEST_F(ConfigSyncTest, RegistButtonFailureAsksNothing) {
     answers["CONFIG 01 FF"] = errorReply("09");
     op.answers = {Answer::Yes};
-    onConfigRegistClicked(link, op, state, ReadObjectData(sample()));
+    Outcome o = onConfigRegistClicked(link, op, state, ReadObjectData(sample()));
+    EXPECT_TRUE(o.failed());
     ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(o.message, op.messages[0].text);
     EXPECT_EQ(op.messages[0].text,
               "接点検出モード設定失敗。\r\nError:9 現在のモードでは指定の処理を受け付けられません");
     EXPECT_EQ(state.gtypConfig, sample());  // stored before sending

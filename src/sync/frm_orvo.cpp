@@ -1,0 +1,296 @@
+#include "sync/frm_orvo.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QValidator>
+
+#include "commands/key_filters.h"
+#include "ui/ui_setup.h"
+
+namespace lintor {
+
+namespace {
+
+// A text box's key filter, applied to every character that would enter the
+// box: typed, pasted or dropped. Text with any refused character is refused
+// as a whole, so a paste never brings in part of a line break or a stray
+// character.
+class KeyFilterValidator : public QValidator {
+public:
+    KeyFilterValidator(int (*filter)(int), bool upperCase, QObject* parent)
+        : QValidator(parent), filter_(filter), upperCase_(upperCase) {}
+
+    State validate(QString& input, int&) const override {
+        for (QChar& c : input) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == KeyBackspace || filter_(u) == 0) return Invalid;
+            if (upperCase_) c = c.toUpper();
+        }
+        return Acceptable;
+    }
+
+private:
+    int (*filter_)(int);
+    bool upperCase_;
+};
+
+QRect twips(int left, int top, int width, int height) {
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+template <class W>
+W* place(W* w, const char* name, const QRect& r) {
+    w->setObjectName(name);
+    w->setGeometry(r);
+    return w;
+}
+
+constexpr const char* kLimitTexts[4] = {"FLimit", "ORG2", "ORG1", "BLimit"};
+
+}  // namespace
+
+frmORVO::frmORVO(WindowContext& context)
+    : QWidget(context.parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowCloseButtonHint),
+      ctx_(context) {
+    setObjectName("frmORVO");
+    setWindowTitle("ORVO-7000詳細設定");
+    // The close box discards the window; it is built afresh on its next use.
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    chkAuto_ = place(new QCheckBox("自動実行を行う", this), "chkAuto", twips(240, 120, 3495, 255));
+    place(new QLabel("自動実行を行うイベント番号", this), "lblAuto", twips(480, 525, 2535, 255));
+    txtAuto_ = place(new QLineEdit(this), "txtAuto", twips(3120, 480, 495, 300));
+    txtAuto_->setMaxLength(2);
+    txtAuto_->setValidator(new KeyFilterValidator(FilterDigitKey, false, txtAuto_));
+    chkIsEventNo_ = place(new QCheckBox("イベント番号指定による動作", this), "chkIsEventNo",
+                          twips(240, 900, 3495, 255));
+
+    place(new QLabel("デフォルト初期設定", this), "lblInitialize", twips(240, 1365, 1575, 255));
+    txtInitialize_ = place(new QLineEdit(this), "txtInitialize", twips(1920, 1320, 3255, 300));
+    txtInitialize_->setMaxLength(32);
+    // A command text: it goes into a device command line as it stands.
+    txtInitialize_->setValidator(new KeyFilterValidator(FilterHexKey, true, txtInitialize_));
+    cmdInitialize_ =
+        place(new QPushButton("...", this), "cmdInitialize", twips(5280, 1320, 375, 300));
+
+    place(new QLabel("移動量", this), "lblUnit", twips(240, 1785, 735, 255));
+    cboUnit_ = place(new QComboBox(this), "cboUnit", twips(1920, 1740, 1095, 300));
+    cboUnit_->setEditable(false);
+    place(new QLabel("＝", this), "lblEqual", twips(3090, 1785, 255, 255));
+    txtUnit_ = place(new QLineEdit(this), "txtUnit", twips(3420, 1740, 735, 300));
+    txtUnit_->setMaxLength(4);
+    txtUnit_->setValidator(new KeyFilterValidator(FilterDigitKey, false, txtUnit_));
+    place(new QLabel("パルス", this), "lblPulse", twips(4230, 1785, 735, 255));
+
+    auto* fraLimitEnable = place(new QGroupBox("リミットイネーブル", this), "fraLimitEnable",
+                                 twips(240, 2220, 5415, 615));
+    auto* fraLimitLogic = place(new QGroupBox("リミット論理（チェックのあるとき正論理）", this),
+                                "fraLimitLogic", twips(240, 2955, 5415, 615));
+    for (int i = 0; i < 4; ++i) {
+        const QRect r = twips(120 + i * 1320, 270, 1215, 255);
+        chkLimitEnable_[i] = place(new QCheckBox(kLimitTexts[i], fraLimitEnable),
+                                   qPrintable(QString("chkLimitEnable_%1").arg(i)), r);
+        chkLimitLogic_[i] = place(new QCheckBox(kLimitTexts[i], fraLimitLogic),
+                                  qPrintable(QString("chkLimitLogic_%1").arg(i)), r);
+    }
+    auto* fraStep = place(new QGroupBox("フルステップ／ハーフステップ", this), "fraStep",
+                          twips(240, 3690, 5415, 615));
+    optStep_[0] =
+        place(new QRadioButton("フルステップ", fraStep), "optStep_0", twips(120, 270, 2055, 255));
+    optStep_[1] = place(new QRadioButton("ハーフステップ", fraStep), "optStep_1",
+                        twips(2400, 270, 2055, 255));
+    chkCD_ = place(new QCheckBox("自動電流低減制御を有効にする", this), "chkCD",
+                   twips(240, 4425, 4095, 255));
+
+    cmdRegist_ =
+        place(new QPushButton("ORVO-7000へ登録", this), "cmdRegist", twips(240, 4860, 2175, 375));
+    cmdOK_ = place(new QPushButton("OK", this), "cmdOK", twips(2640, 4860, 1395, 375));
+    cmdCancel_ =
+        place(new QPushButton("キャンセル", this), "cmdCancel", twips(4260, 4860, 1395, 375));
+
+    connect(chkAuto_, &QCheckBox::toggled, txtAuto_, &QWidget::setEnabled);
+    connect(cmdOK_, &QPushButton::clicked, this, &frmORVO::cmdOKClick);
+    connect(cmdCancel_, &QPushButton::clicked, this, &frmORVO::cmdCancelClick);
+    connect(cmdRegist_, &QPushButton::clicked, this, &frmORVO::cmdRegistClick);
+    connect(cmdInitialize_, &QPushButton::clicked, this, &frmORVO::cmdInitializeClick);
+    txtAuto_->installEventFilter(this);
+    txtInitialize_->installEventFilter(this);
+    cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
+
+    setFixedSize(TwipsToPixels(5895), TwipsToPixels(5400));
+
+    // Loading: below the main window, the units with the first chosen, and
+    // the settings held now taken as differing from the device's.
+    placeBelowMain();
+    for (const char* unit : kUnitEntries) cboUnit_->addItem(QString::fromUtf8(unit));
+    cboUnit_->setCurrentIndex(0);
+    txtAuto_->setEnabled(false);
+    optStep_[1]->setChecked(true);
+    ctx_.state.gblnIsConfigChanged = true;
+}
+
+void frmORVO::placeBelowMain() {
+    if (!ctx_.mainFrame) return;
+    const QRect main = ctx_.mainFrame();
+    if (main.isNull()) return;
+    QPoint at(main.left(), main.top() + main.height());
+    // Before it is on screen its own frame is unknown and the place given is
+    // taken for its inside: allow for a frame like the main window's.
+    if (frameGeometry() == geometry() && ctx_.parent) {
+        at += ctx_.parent->geometry().topLeft() - ctx_.parent->frameGeometry().topLeft();
+    }
+    move(at);
+}
+
+void frmORVO::showEvent(QShowEvent* event) {
+    // The main window's frame is known for certain once it is on screen.
+    if (!placedOnShow_) {
+        placeBelowMain();
+        placedOnShow_ = true;
+    }
+    QWidget::showEvent(event);
+}
+
+void frmORVO::ReadObjectData() {
+    const ConfigForm f = lintor::ReadObjectData(ctx_.state.gtypConfig);
+    chkAuto_->setChecked(f.chkAuto);
+    txtAuto_->setText(QString::fromStdString(f.txtAuto));
+    txtAuto_->setEnabled(f.txtAutoEnabled);
+    chkIsEventNo_->setChecked(f.chkIsEventNo);
+    for (int i = 0; i < 4; ++i) {
+        chkLimitEnable_[i]->setChecked(f.chkLimitEnable[i]);
+        chkLimitLogic_[i]->setChecked(f.chkLimitLogic[i]);
+    }
+    optStep_[f.optStep == 0 ? 0 : 1]->setChecked(true);
+    chkCD_->setChecked(f.chkCD);
+    txtInitialize_->setText(toQt(f.txtInitialize));
+    cboUnit_->setCurrentIndex(f.cboUnit);
+    txtUnit_->setText(QString::fromStdString(f.txtUnit));
+}
+
+ConfigForm frmORVO::form() const {
+    ConfigForm f;
+    f.chkAuto = chkAuto_->isChecked();
+    f.txtAuto = fromQt(txtAuto_->text());
+    f.txtAutoEnabled = txtAuto_->isEnabled();
+    f.chkIsEventNo = chkIsEventNo_->isChecked();
+    f.txtInitialize = fromQt(txtInitialize_->text());
+    f.cboUnit = cboUnit_->currentIndex();
+    f.txtUnit = fromQt(txtUnit_->text());
+    for (std::size_t i = 0; i < 4; ++i) {
+        f.chkLimitEnable[i] = chkLimitEnable_[i]->isChecked();
+        f.chkLimitLogic[i] = chkLimitLogic_[i]->isChecked();
+    }
+    f.optStep = optStep_[0]->isChecked() ? 0 : 1;
+    f.chkCD = chkCD_->isChecked();
+    return f;
+}
+
+void frmORVO::WriteObjectData() {
+    lintor::WriteObjectData(form(), ctx_.state.gtypConfig);
+    if (ctx_.readAllEvents) ctx_.readAllEvents();
+}
+
+void frmORVO::SetInitialSetting(const std::string& command) {
+    if (!command.empty()) txtInitialize_->setText(toQt(command));
+}
+
+bool frmORVO::checkForm() {
+    const std::optional<ConfigFormError> error = CheckConfigForm(form());
+    if (!error) return true;
+    ctx_.op.Show(Info(error->message));
+    QLineEdit* box = error->control == "txtUnit" ? txtUnit_ : txtAuto_;
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+void frmORVO::hideBuilderUnlessEditorShown() {
+    if (!ctx_.windows) return;
+    EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
+    if (editor && editor->widget()->isVisible()) return;
+    if (CommandBuilderWindow* builder = ctx_.windows->frmCommand.loaded()) {
+        builder->widget()->hide();
+    }
+}
+
+void frmORVO::cmdOKClick() {
+    if (!checkForm()) return;
+    onConfigOkClicked(ctx_.state, form());
+    if (ctx_.readAllEvents) ctx_.readAllEvents();
+    hideBuilderUnlessEditorShown();
+    hide();
+}
+
+void frmORVO::cmdCancelClick() {
+    hideBuilderUnlessEditorShown();
+    hide();
+}
+
+void frmORVO::setControlsEnabled(bool on) {
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->setEnabled(on);
+    }
+    if (on) {
+        txtAuto_->setEnabled(chkAuto_->isChecked());
+        cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
+    }
+}
+
+void frmORVO::cmdRegistClick() {
+    if (!checkForm()) return;
+    setControlsEnabled(false);
+    onConfigRegistClicked(ctx_.link, ctx_.op, ctx_.state, form());
+    if (ctx_.readAllEvents) ctx_.readAllEvents();
+    setControlsEnabled(true);
+}
+
+void frmORVO::cmdInitializeClick() {
+    CommandBuilderWindow* builder = ctx_.windows ? ctx_.windows->builder() : nullptr;
+    if (!builder) return;
+    builder->SetCommandList(CommandBuilderWindow::kInitialSetting);
+    builder->SetParameter(fromQt(txtInitialize_->text()));
+    QWidget* w = builder->widget();
+    w->show();  // first, so that its frame is known for the placing
+    const QRect me = frameGeometry();
+    w->move(me.x() + me.width(), me.y() + me.height() - w->frameGeometry().height());
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+bool frmORVO::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == txtAuto_) {
+            // After the click that brought the focus has placed the caret.
+            QTimer::singleShot(0, txtAuto_, &QLineEdit::selectAll);
+        } else if (watched == txtInitialize_ && ctx_.windows) {
+            if (CommandBuilderWindow* builder = ctx_.windows->builder()) {
+                if (builder->widget()->isVisible()) {
+                    builder->SetCommandList(CommandBuilderWindow::kInitialSetting);
+                }
+                builder->SetParameter(fromQt(txtInitialize_->text()));
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmORVO::closeEvent(QCloseEvent* event) {
+    // The close box: the window goes (WA_DeleteOnClose) and the next use
+    // loads it afresh, which takes the settings as changed again.
+    hideBuilderUnlessEditorShown();
+    ctx_.state.gblnIsConfigChanged = true;
+    QWidget::closeEvent(event);
+}
+
+}  // namespace lintor
