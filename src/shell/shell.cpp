@@ -57,7 +57,10 @@ Shell::Shell(const ShellOptions& options)
     }
     registry_ = std::make_unique<WindowRegistry>(WindowContext{
         state, link, *op_, nullptr, nullptr,
-        [this] { return main_ ? main_->frameGeometry() : QRect(); }});
+        [this] { return main_ ? main_->frameGeometry() : QRect(); },
+        [this](int n) {
+            if (regist_) regist_->ReadEvent(n);
+        }});
     if (options.registerWindows) {
         options.registerWindows(*registry_);
     } else {

@@ -1,10 +1,15 @@
 // The windows of this build that the shell reaches through their contracts.
 // A window not listed here keeps an empty slot: its menu item or button
 // stays disabled.
+#include "commands/frm_command.h"
+#include "events/frm_events.h"
 #include "ui/window_registry.h"
 
 namespace lintor {
 
-void RegisterWindows(WindowRegistry& /*registry*/) {}
+void RegisterWindows(WindowRegistry& registry) {
+    registry.frmEvents.setFactory([](WindowContext& c) { return new frmEvents(c); });
+    registry.frmCommand.setFactory([](WindowContext& c) { return new frmCommand(c); });
+}
 
 }  // namespace lintor
