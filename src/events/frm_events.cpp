@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include "commands/key_filters.h"
 #include "sync/editor_sync.h"
@@ -167,10 +167,8 @@ frmEvents::frmEvents(WindowContext& context)
     }
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
-    // The window sees Esc before its controls.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, &frmEvents::cmdCancelClick);
+    // The window sees the keys before its controls: Esc works as Cancel.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
     // Load: the form as designed, the top edge below the main window.
     collect();
@@ -193,8 +191,27 @@ void frmEvents::showEvent(QShowEvent* event) {
     if (!placed_) {
         placeBelowMain();
         placed_ = true;
+        if (CommandBuilderWindow* b = visibleBuilder()) b->SetPosition();
+        ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
+        if (rd && rd->widget()->isVisible()) rd->SetPosition();
     }
     QWidget::showEvent(event);
+}
+
+void frmEvents::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cmdCancelClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmEvents::collect() {

@@ -16,10 +16,14 @@ namespace {
 class InsertValidator : public QValidator {
 public:
     InsertValidator(QLineEdit* edit, const LineFilter* owner)
-        : QValidator(edit), edit_(edit), owner_(owner) {}
+        : QValidator(edit), owner_(owner), old_(edit->text()) {
+        // The box holds the edited text already when it asks: remember the
+        // text it held before.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { old_ = t; });
+    }
 
     State validate(QString& input, int& /*pos*/) const override {
-        const QString old = edit_->text();
+        const QString& old = old_;
         qsizetype prefix = 0;
         while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix]) ++prefix;
         qsizetype suffix = 0;
@@ -32,8 +36,8 @@ public:
     }
 
 private:
-    QLineEdit* edit_;
     const LineFilter* owner_;
+    QString old_;
 };
 
 }  // namespace
@@ -76,7 +80,8 @@ bool LineFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusIn) {
         if (options_.selectAllOnFocus) {
-            // After the mouse press that gave the focus has placed the caret.
+            edit_->selectAll();
+            // Again after the mouse press that gave the focus has placed the caret.
             QTimer::singleShot(0, edit_, [e = edit_] {
                 if (e->hasFocus()) e->selectAll();
             });
