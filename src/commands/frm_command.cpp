@@ -1,6 +1,9 @@
 #include "commands/frm_command.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +32,19 @@ W* make(QWidget* parent, const QString& name, const QString& text, QRect place) 
 }
 
 QString indexed(const char* name, int i) { return QString("%1_%2").arg(name).arg(i); }
+
+// Moves a window's frame to `topLeft`, held inside the screen there so that
+// it stays reachable.
+void moveOnScreen(QWidget* w, QPoint topLeft) {
+    if (QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
+                                                             : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = w->frameGeometry().size();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+    }
+    w->move(topLeft);
+}
 
 constexpr int kNoLimit = 32767;
 
@@ -224,7 +240,7 @@ void frmCommand::SetPosition() {
     if (!beside) return;
     const QRect e = beside->frameGeometry();
     const DialogPlace p = PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frameGeometry().height());
-    move(p.left, p.top);
+    moveOnScreen(this, QPoint(p.left, p.top));
 }
 
 void frmCommand::focusBox(CommandBox box) {

@@ -2,6 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -34,6 +37,19 @@ W* make(QWidget* parent, const char* name, const char* text, QRect place) {
 }
 
 QString indexed(const char* name, int i) { return QString("%1_%2").arg(name).arg(i); }
+
+// Moves a window's frame to `topLeft`, held inside the screen there so that
+// it stays reachable.
+void moveOnScreen(QWidget* w, QPoint topLeft) {
+    if (QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
+                                                             : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = w->frameGeometry().size();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+    }
+    w->move(topLeft);
+}
 
 constexpr int kCommandRows[4] = {2400, 2760, 3120, 3480};
 constexpr int kCommandLength = 32;
@@ -183,7 +199,7 @@ void frmEvents::placeBelowMain() {
     if (!ctx_.mainFrame) return;
     const QRect main = ctx_.mainFrame();
     if (main.isNull()) return;
-    move(main.left(), main.top() + main.height());
+    moveOnScreen(this, QPoint(main.left(), main.top() + main.height()));
 }
 
 void frmEvents::showEvent(QShowEvent* event) {
