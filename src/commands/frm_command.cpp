@@ -1,15 +1,15 @@
 #include "commands/frm_command.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui/line_filter.h"
 #include "ui/ui_setup.h"
@@ -31,7 +31,9 @@ W* make(QWidget* parent, const QString& name, const QString& text, QRect place) 
     return w;
 }
 
-QString indexed(const char* name, int i) { return QString("%1_%2").arg(name).arg(i); }
+QString indexed(const char* name, int i) {
+    return QString("%1_%2").arg(name).arg(i);
+}
 
 // Moves a window's frame to `topLeft`, held inside the screen there so that
 // it stays reachable.
@@ -40,8 +42,10 @@ void moveOnScreen(QWidget* w, QPoint topLeft) {
                                                              : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const QSize frame = w->frameGeometry().size();
-        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+        topLeft.setX(
+            std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(
+            std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
     }
     w->move(topLeft);
 }
@@ -81,29 +85,37 @@ frmCommand::frmCommand(WindowContext& context)
     }
 
     // Right column: the override entry and the parameter boxes.
-    chkOverride_ = make<QCheckBox>(this, "chkOverride", "オーバーライド", twips(3240, 120, 2640, 300));
-    lblOverride_ = make<QLabel>(this, "lblOverride", "オーバーライド位置", twips(3240, 480, 2640, 255));
-    txtOverride_ = make<QLineEdit>(this, "txtOverride", OverrideInitialText, twips(3240, 720, 2640, 300));
+    chkOverride_ =
+        make<QCheckBox>(this, "chkOverride", "オーバーライド", twips(3240, 120, 2640, 300));
+    lblOverride_ =
+        make<QLabel>(this, "lblOverride", "オーバーライド位置", twips(3240, 480, 2640, 255));
+    txtOverride_ =
+        make<QLineEdit>(this, "txtOverride", OverrideInitialText, twips(3240, 720, 2640, 300));
     for (int i = 0; i < DataBoxCount; ++i) {
         lblData_[i] = make<QLabel>(this, indexed("lblData", i),
                                    QString::fromUtf8("パラメータ") + QChar(0xFF11 + i),
                                    twips(3240, 1080 + 600 * i, 2640, 255));
-        txtData_[i] = make<QLineEdit>(this, indexed("txtData", i), "", twips(3240, 1320 + 600 * i, 2640, 300));
+        txtData_[i] = make<QLineEdit>(this, indexed("txtData", i), "",
+                                      twips(3240, 1320 + 600 * i, 2640, 300));
     }
     cmdRegist_ = make<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
     cmdRegist_->setAutoDefault(false);
 
     // Key filters: Enter moves on to "登録"; the rest as the kind wants.
     auto toRegist = [this] { cmdRegist_->setFocus(); };
-    LineFilter::install(txtOverride_, {[this](int key) {
-                                           return FilterBuilderKey(dialog_, CommandBox::Override, key).key;
-                                       },
-                                       toRegist, true, {}});
+    LineFilter::install(
+        txtOverride_,
+        {[this](int key) { return FilterBuilderKey(dialog_, CommandBox::Override, key).key; },
+         toRegist,
+         true,
+         {}});
     for (int i = 0; i < DataBoxCount; ++i) {
-        LineFilter::install(txtData_[i], {[this, i](int key) {
-                                              return FilterBuilderKey(dialog_, CommandBox(i), key).key;
-                                          },
-                                          toRegist, true, {}});
+        LineFilter::install(
+            txtData_[i],
+            {[this, i](int key) { return FilterBuilderKey(dialog_, CommandBox(i), key).key; },
+             toRegist,
+             true,
+             {}});
         connect(txtData_[i], &QLineEdit::textChanged, this, [this, i] { dataChanged(i); });
     }
 
@@ -137,7 +149,9 @@ frmCommand::frmCommand(WindowContext& context)
     SetPosition();
 }
 
-int16_t frmCommand::moveUnit() const { return ctx_.state.gtypConfig.MoveUnit; }
+int16_t frmCommand::moveUnit() const {
+    return ctx_.state.gtypConfig.MoveUnit;
+}
 
 void frmCommand::collect() {
     CommandForm& f = dialog_.form;
@@ -152,7 +166,8 @@ void frmCommand::display() {
     gblnIsUpdating = true;
     if (shownEntries_ != dialog_.entries) {
         cboCommand_->clear();
-        for (const CommandEntry& e : dialog_.entries) cboCommand_->addItem(toQt(e.caption), e.value);
+        for (const CommandEntry& e : dialog_.entries)
+            cboCommand_->addItem(toQt(e.caption), e.value);
         shownEntries_ = dialog_.entries;
     }
     cboCommand_->setCurrentIndex(dialog_.listIndex);
@@ -211,7 +226,8 @@ void frmCommand::SetCommandList(int context) {
 void frmCommand::SetParameter(const std::string& command) {
     bool relative = ctx_.link.mode() == Mode::Direct;
     if (!relative && ctx_.windows) {
-        if (EventEditorWindow* ed = ctx_.windows->frmEvents.loaded()) relative = ed->IsPositionRelative();
+        if (EventEditorWindow* ed = ctx_.windows->frmEvents.loaded())
+            relative = ed->IsPositionRelative();
     }
     lintor::SetParameter(dialog_, command, moveUnit(), relative);
     display();
@@ -239,12 +255,13 @@ void frmCommand::SetPosition() {
     }
     if (!beside) return;
     const QRect e = beside->frameGeometry();
-    const DialogPlace p = PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frameGeometry().height());
+    const DialogPlace p =
+        PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frameGeometry().height());
     moveOnScreen(this, QPoint(p.left, p.top));
 }
 
 void frmCommand::focusBox(CommandBox box) {
-    QLineEdit* edit = box == CommandBox::Override ? txtOverride_
+    QLineEdit* edit = box == CommandBox::Override  ? txtOverride_
                       : static_cast<int>(box) >= 0 ? txtData_[static_cast<int>(box)]
                                                    : nullptr;
     if (!edit) return;
@@ -269,7 +286,8 @@ void frmCommand::cmdRegistClick() {
     collect();
     if (mode == Mode::Direct) {
         const std::string command = MakeCommand();
-        if (ConsoleWindow* console = ctx_.windows->frmDirect.loaded()) console->SetCommandFromBuilder(command);
+        if (ConsoleWindow* console = ctx_.windows->frmDirect.loaded())
+            console->SetCommandFromBuilder(command);
     } else if (IsInitialSettingList(dialog_.entries)) {
         const std::string command = MakeCommand();
         DetailedSettingsWindow* settings = ctx_.windows->frmORVO.loaded();
@@ -277,7 +295,8 @@ void frmCommand::cmdRegistClick() {
     } else {
         // Also an empty result: a separator line (or a failed check) empties the box.
         const std::string command = MakeCommand();
-        if (EventEditorWindow* editor = ctx_.windows->frmEvents.loaded()) editor->SetSelectedCommand(command);
+        if (EventEditorWindow* editor = ctx_.windows->frmEvents.loaded())
+            editor->SetSelectedCommand(command);
     }
 }
 

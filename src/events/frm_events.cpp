@@ -2,17 +2,17 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
 
 #include "commands/key_filters.h"
 #include "sync/editor_sync.h"
@@ -36,7 +36,9 @@ W* make(QWidget* parent, const char* name, const char* text, QRect place) {
     return w;
 }
 
-QString indexed(const char* name, int i) { return QString("%1_%2").arg(name).arg(i); }
+QString indexed(const char* name, int i) {
+    return QString("%1_%2").arg(name).arg(i);
+}
 
 // Moves a window's frame to `topLeft`, held inside the screen there so that
 // it stays reachable.
@@ -45,8 +47,10 @@ void moveOnScreen(QWidget* w, QPoint topLeft) {
                                                              : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const QSize frame = w->frameGeometry().size();
-        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+        topLeft.setX(
+            std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(
+            std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
     }
     w->move(topLeft);
 }
@@ -58,8 +62,8 @@ constexpr int kNoLimit = 32767;
 }  // namespace
 
 frmEvents::frmEvents(WindowContext& context)
-    : QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowCloseButtonHint),
+    : QWidget(context.parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(context) {
     setObjectName("frmEvents");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -92,21 +96,28 @@ frmEvents::frmEvents(WindowContext& context)
     }
     optKind_[0]->setChecked(true);
 
-    chkPosition_ = make<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定", twips(120, 960, 4400, 300));
+    chkPosition_ =
+        make<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定", twips(120, 960, 4400, 300));
     chkOverride_ = make<QCheckBox>(this, "chkOverride", "オーバーライド位置は相対位置指定",
                                    twips(120, 1320, 4400, 300));
-    chkInitialize_ = make<QCheckBox>(this, "chkInitialize", "初期設定命令を必ず発行", twips(120, 1680, 2640, 300));
+    chkInitialize_ = make<QCheckBox>(this, "chkInitialize", "初期設定命令を必ず発行",
+                                     twips(120, 1680, 2640, 300));
     chkClear_ = make<QCheckBox>(this, "chkClear", "現在位置クリア", twips(2880, 1680, 1695, 300));
     chkClear_->setVisible(false);
 
-    lblParameter_ = make<QLabel>(this, "lblParameter", "付属パラメータ", twips(120, 2070, 3600, 255));
+    lblParameter_ =
+        make<QLabel>(this, "lblParameter", "付属パラメータ", twips(120, 2070, 3600, 255));
     lblParameter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtParameter_ = make<QLineEdit>(this, "txtParameter", "000000", twips(3840, 2040, 735, 300));
     txtParameter_->setMaxLength(6);
 
     for (int i = 0; i < 4; ++i) {
-        const std::string caption = "コマンド" + std::string(i == 0 ? "１" : i == 1 ? "２" : i == 2 ? "３" : "４");
-        optCommand_[i] = make<QRadioButton>(this, "", caption.c_str(), twips(120, kCommandRows[i], 1335, 300));
+        const std::string caption = "コマンド" + std::string(i == 0   ? "１"
+                                                             : i == 1 ? "２"
+                                                             : i == 2 ? "３"
+                                                                      : "４");
+        optCommand_[i] =
+            make<QRadioButton>(this, "", caption.c_str(), twips(120, kCommandRows[i], 1335, 300));
         optCommand_[i]->setObjectName(indexed("optCommand", i));
         txtCommand_[i] = make<QLineEdit>(this, "", "", twips(1560, kCommandRows[i], 3015, 300));
         txtCommand_[i]->setObjectName(indexed("txtCommand", i));
@@ -119,14 +130,18 @@ frmEvents::frmEvents(WindowContext& context)
     fraJog_->setFrameShape(QFrame::NoFrame);
     fraJog_->setGeometry(twips(0, 2640, 4695, 1140));
     fraJog_->setAutoFillBackground(true);
-    auto* fraWorking = make<QGroupBox>(fraJog_, "fraWorking", "動作種別", twips(120, 0, 2160, 1020));
-    auto* fraDirection = make<QGroupBox>(fraJog_, "fraDirection", "動作方向", twips(2400, 0, 2175, 1020));
+    auto* fraWorking =
+        make<QGroupBox>(fraJog_, "fraWorking", "動作種別", twips(120, 0, 2160, 1020));
+    auto* fraDirection =
+        make<QGroupBox>(fraJog_, "fraDirection", "動作方向", twips(2400, 0, 2175, 1020));
     const char* const working[2] = {"定速", "高速"};
     const char* const direction[2] = {"CW", "CCW"};
     for (int i = 0; i < 2; ++i) {
-        optWorking_[i] = make<QRadioButton>(fraWorking, "", working[i], twips(240 + 960 * i, 450, 900, 300));
+        optWorking_[i] =
+            make<QRadioButton>(fraWorking, "", working[i], twips(240 + 960 * i, 450, 900, 300));
         optWorking_[i]->setObjectName(indexed("optWorking", i));
-        optDirection_[i] = make<QRadioButton>(fraDirection, "", direction[i], twips(240 + 960 * i, 450, 900, 300));
+        optDirection_[i] =
+            make<QRadioButton>(fraDirection, "", direction[i], twips(240 + 960 * i, 450, 900, 300));
         optDirection_[i]->setObjectName(indexed("optDirection", i));
     }
     optWorking_[0]->setChecked(true);
@@ -139,19 +154,22 @@ frmEvents::frmEvents(WindowContext& context)
     lblComment_ = make<QLabel>(this, "lblComment", "コメント", twips(120, 4230, 690, 255));
     txtComment_ = make<QLineEdit>(this, "txtComment", "", twips(840, 4200, 3735, 300));
 
-    cmdRegist_ = make<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
+    cmdRegist_ =
+        make<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
     cmdRun_ = make<QPushButton>(this, "cmdRun", "イベントテスト実行", twips(2400, 4560, 2175, 375));
     cmdOK_ = make<QPushButton>(this, "cmdOK", "OK", twips(120, 5040, 1335, 375));
     cmdApply_ = make<QPushButton>(this, "cmdApply", "適用", twips(1680, 5040, 1335, 375));
     cmdCancel_ = make<QPushButton>(this, "cmdCancel", "キャンセル", twips(3240, 5040, 1335, 375));
-    cmdList_ = make<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ", twips(120, 5040, 1335, 375));
+    cmdList_ =
+        make<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ", twips(120, 5040, 1335, 375));
     cmdOrigin_ = make<QPushButton>(this, "cmdOrigin", "復帰動作設定", twips(120, 5040, 1335, 375));
     cmdList_->setVisible(false);
     cmdOrigin_->setVisible(false);
 
     // Key filters (typed and pasted text alike).
     for (int i = 0; i < 4; ++i) {
-        LineFilter::install(txtCommand_[i], {FilterHexKey, {}, true, [this, i] { commandBoxFocused(i); }});
+        LineFilter::install(txtCommand_[i],
+                            {FilterHexKey, {}, true, [this, i] { commandBoxFocused(i); }});
     }
     LineFilter::install(txtNextEvent_, {FilterDigitKey, {}, true, {}});
     LineFilter::install(txtParameter_, {[this](int key) {
@@ -162,8 +180,11 @@ frmEvents::frmEvents(WindowContext& context)
                                         {},
                                         true,
                                         [this] {
-                                            ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
-                                            if (rd && rd->widget()->isVisible()) rd->widget()->raise();
+                                            ReturnDialogWindow* rd =
+                                                ctx_.windows ? ctx_.windows->frmOrigin.loaded()
+                                                             : nullptr;
+                                            if (rd && rd->widget()->isVisible())
+                                                rd->widget()->raise();
                                         }});
 
     connect(cmdBack_, &QPushButton::clicked, this, &frmEvents::cmdBackClick);
@@ -223,7 +244,8 @@ void frmEvents::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmEvents::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cmdCancelClick();
         return true;
     }
@@ -274,7 +296,8 @@ void frmEvents::display() {
         txtCommand_[i]->setVisible(form_.commandRowsShown);
         optCommand_[i]->setVisible(form_.commandRowsShown);
     }
-    if (form_.optCommand >= 0 && form_.optCommand < 4) optCommand_[form_.optCommand]->setChecked(true);
+    if (form_.optCommand >= 0 && form_.optCommand < 4)
+        optCommand_[form_.optCommand]->setChecked(true);
     fraJog_->setVisible(form_.jogFrameShown);
     optWorking_[form_.optWorking == 1 ? 1 : 0]->setChecked(true);
     optDirection_[form_.optDirection == 1 ? 1 : 0]->setChecked(true);
@@ -356,7 +379,8 @@ void frmEvents::ControlsEnabled(bool on) {
     for (QLineEdit* t : {txtParameter_, txtNextEvent_, txtComment_}) t->setEnabled(on);
     for (QLineEdit* t : txtCommand_) t->setEnabled(on);
     for (QRadioButton* o : optCommand_) o->setEnabled(on);
-    for (QPushButton* b : {cmdBack_, cmdNext_, cmdList_, cmdRegist_, cmdRun_, cmdOK_, cmdApply_, cmdCancel_}) {
+    for (QPushButton* b :
+         {cmdBack_, cmdNext_, cmdList_, cmdRegist_, cmdRun_, cmdOK_, cmdApply_, cmdCancel_}) {
         b->setEnabled(on);
     }
 }
@@ -368,7 +392,9 @@ void frmEvents::SelectCommandBox(int index) {
     }
 }
 
-void frmEvents::FocusOk() { cmdOK_->setFocus(); }
+void frmEvents::FocusOk() {
+    cmdOK_->setFocus();
+}
 
 void frmEvents::SetSelectedCommand(const std::string& command) {
     for (int i = 0; i < 4; ++i) {
@@ -376,18 +402,26 @@ void frmEvents::SetSelectedCommand(const std::string& command) {
     }
 }
 
-void frmEvents::SetParameterText(const std::string& text) { txtParameter_->setText(toQt(text)); }
+void frmEvents::SetParameterText(const std::string& text) {
+    txtParameter_->setText(toQt(text));
+}
 
-bool frmEvents::IsPositionRelative() const { return chkPosition_->isChecked(); }
+bool frmEvents::IsPositionRelative() const {
+    return chkPosition_->isChecked();
+}
 
-void frmEvents::cmdApplyClick() { WriteEvent(); }
+void frmEvents::cmdApplyClick() {
+    WriteEvent();
+}
 
 void frmEvents::cmdOKClick() {
     WriteEvent();
     hideAll();
 }
 
-void frmEvents::cmdCancelClick() { hideAll(); }
+void frmEvents::cmdCancelClick() {
+    hideAll();
+}
 
 void frmEvents::closeEvent(QCloseEvent* event) {
     // Nothing is stored; the window is discarded and built afresh on its next use.

@@ -25,7 +25,8 @@ public:
     State validate(QString& input, int& /*pos*/) const override {
         const QString& old = old_;
         qsizetype prefix = 0;
-        while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix]) ++prefix;
+        while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix])
+            ++prefix;
         qsizetype suffix = 0;
         while (suffix < old.size() - prefix && suffix < input.size() - prefix &&
                old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix]) {

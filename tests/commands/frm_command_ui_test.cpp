@@ -73,7 +73,9 @@ struct BuilderFixture : ::testing::Test {
     }
     QLineEdit* data(int i) { return b->findChild<QLineEdit*>(QString("txtData_%1").arg(i)); }
     QLineEdit* overrideBox() { return b->findChild<QLineEdit*>("txtOverride"); }
-    QLineEdit* editorBox(int i) { return ed->findChild<QLineEdit*>(QString("txtCommand_%1").arg(i)); }
+    QLineEdit* editorBox(int i) {
+        return ed->findChild<QLineEdit*>(QString("txtCommand_%1").arg(i));
+    }
     QComboBox* list() { return b->findChild<QComboBox*>("cboCommand"); }
     void regist() { QTest::mouseClick(b->findChild<QPushButton*>("cmdRegist"), Qt::LeftButton); }
     void option(const char* name) { b->findChild<QRadioButton*>(name)->setChecked(true); }
@@ -106,7 +108,10 @@ const std::vector<Filled>& EditorForms() {
         {0x43, {{0, "2147483647"}}},
         {0x00, {{0, "1000"}, {1, "5000"}, {3, "2000"}}},
         {0x00, {{0, "1000"}, {1, "5000"}, {3, "16777215"}}, false, false, {"optCommon1_1"}},
-        {0x00, {{0, "1000"}, {2, "800"}, {1, "5000"}, {3, "2000"}, {4, "3000"}}, false, false,
+        {0x00,
+         {{0, "1000"}, {2, "800"}, {1, "5000"}, {3, "2000"}, {4, "3000"}},
+         false,
+         false,
          {"optCommon1_1", "optCommon2_1"}},
         {0xFF, {}},
     };
@@ -173,7 +178,9 @@ TEST_F(BuilderFixture, SimulatorTakesEveryCommandTheBuilderMakes) {
             form.options[0] = option;
             const std::string c = MakeCommand(form).command;
             ASSERT_FALSE(c.empty());
-            EXPECT_EQ(CheckResponse(SplitReply(h.shell->link.SendCommand("03" + c + "\r\n", 40))), "") << c;
+            EXPECT_EQ(CheckResponse(SplitReply(h.shell->link.SendCommand("03" + c + "\r\n", 40))),
+                      "")
+                << c;
         }
     }
 }
@@ -190,27 +197,37 @@ TEST_F(BuilderFixture, EveryCheckMessageReachesTheOperatorAndFocusesItsBox) {
         {0x82, 0, "", "パルス速度異常。数値と認識できません。"},
         {0x83, 0, "0", "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {0x86, 0, "122", "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
-        {0x10, 0, "2000001", "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
+        {0x10, 0, "2000001",
+         "パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {0x82, 1, "", "パルス数異常。数値と認識できません。"},
         {0x82, 1, "4294967296", "パルス数異常。"},
         {0x83, 1, "-2147483649", "パルス数異常。"},
         {0x80, 5, "", "オーバーライド位置異常。数値と認識できません。"},
         {0x88, 5, "2147483648",
-         "オーバーライド位置異常。オーバーライド位置は-2147483648 から +2147483647の範囲で指定してください。"},
+         "オーバーライド位置異常。オーバーライド位置は-2147483648 から "
+         "+2147483647の範囲で指定してください。"},
         {0x43, 0, "", "位置データ異常。数値と認識できません。"},
         {0x43, 0, "-2147483649",
          "位置データ異常。位置データは-2147483648 から +2147483647の範囲で指定してください。"},
         {0x00, 0, "", "起動パルス速度異常。数値と認識できません。"},
-        {0x00, 0, "100", "起動パルス速度異常。起動パルス速度は123-2000000(pps)の範囲で指定してください。"},
+        {0x00, 0, "100",
+         "起動パルス速度異常。起動パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {0x00, 1, "", "高速パルス速度異常。数値と認識できません。"},
-        {0x00, 1, "2000001", "高速パルス速度異常。高速パルス速度は123-2000000(pps)の範囲で指定してください。"},
+        {0x00, 1, "2000001",
+         "高速パルス速度異常。高速パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {0x00, 3, "", "加速パルス数異常。数値と認識できません。"},
         {0x00, 3, "15", "加速パルス数異常。加速パルス数は16-16777215の範囲で指定してください。"},
         {0x00, 2, "", "減速パルス速度異常。数値と認識できません。", {"optCommon2_1"}},
-        {0x00, 2, "9999999", "減速パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。",
+        {0x00,
+         2,
+         "9999999",
+         "減速パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。",
          {"optCommon2_1"}},
         {0x00, 4, "", "減速パルス数異常。数値と認識できません。", {"optCommon2_1"}},
-        {0x00, 4, "16777216", "減速パルス数異常。加速パルス数は16-16777215の範囲で指定してください。",
+        {0x00,
+         4,
+         "16777216",
+         "減速パルス数異常。加速パルス数は16-16777215の範囲で指定してください。",
          {"optCommon2_1"}},
     };
     ed->activateWindow();
@@ -221,7 +238,10 @@ TEST_F(BuilderFixture, EveryCheckMessageReachesTheOperatorAndFocusesItsBox) {
         for (const char* o : c.options) option(o);
         // Valid values everywhere but the box under test.
         for (int i = 0; i < 5; ++i) {
-            if (data(i)->isVisible()) data(i)->setText(i == 3 || i == 4 ? "2000" : i == 1 && c.code != 0 ? "100" : "1000");
+            if (data(i)->isVisible())
+                data(i)->setText(i == 3 || i == 4        ? "2000"
+                                 : i == 1 && c.code != 0 ? "100"
+                                                         : "1000");
         }
         if (c.box == 5) b->findChild<QCheckBox*>("chkOverride")->setChecked(true);
         QLineEdit* box = c.box == 5 ? overrideBox() : data(c.box);

@@ -7,12 +7,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "commands/frm_command.h"
@@ -50,7 +50,9 @@ struct EditorFixture : ::testing::Test {
     }
     QLineEdit* edit(const char* name) { return get<QLineEdit>(name); }
     void click(const char* name) { QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton); }
-    frmCommand* builder() { return dynamic_cast<frmCommand*>(h.shell->windows().frmCommand.loaded()); }
+    frmCommand* builder() {
+        return dynamic_cast<frmCommand*>(h.shell->windows().frmCommand.loaded());
+    }
     QString row(int n, int col) { return h.shell->regist()->cellText(n, col); }
 };
 
@@ -338,6 +340,29 @@ TEST_F(EditorFixture, DoubleClickOpensTheEditorOnTheRowWithCommandOne) {
     EXPECT_EQ(edit("txtComment")->text(), "dbl");
     EXPECT_TRUE(get<QRadioButton>("optCommand_0")->isChecked());
     EXPECT_TRUE(h.shell->regist()->button("cmdEdit")->isEnabled());
+}
+
+TEST_F(EditorFixture, FollowsTheMainWindowAndTheModes) {
+    open(15);
+    frmCommand* b = builder();
+    h.shell->MinimiseAll();
+    EXPECT_FALSE(ed->isEnabled());
+    EXPECT_TRUE(ed->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(b->isEnabled());
+    h.shell->RestoreAll();
+    EXPECT_TRUE(ed->isEnabled());
+    EXPECT_FALSE(ed->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(ed->isVisible());
+    // DIRECT hides the editor and keeps the builder; SET hides the builder.
+    h.shell->ChangeMode(1);
+    EXPECT_FALSE(ed->isVisible());
+    EXPECT_TRUE(b->isVisible());
+    h.shell->ChangeMode(0);
+    EXPECT_FALSE(b->isVisible());
+    // The editor sits below the main window at its left edge.
+    const QRect main = h.shell->main()->frameGeometry();
+    EXPECT_EQ(ed->frameGeometry().left(), main.left());
+    EXPECT_EQ(ed->frameGeometry().top(), main.top() + main.height());
 }
 
 }  // namespace
