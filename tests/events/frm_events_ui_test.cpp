@@ -262,6 +262,11 @@ TEST_F(EditorFixture, KeyFiltersLengthsAndPastedText) {
 TEST_F(EditorFixture, CancelAndEscDropEditsCloseBoxDiscardsTheWindow) {
     state().gtypEvents[12] = stored({"028000"}, 0, 0, 0, 0, "kept");
     open(12);
+    // A fixed tool window with a close box only.
+    EXPECT_EQ(ed->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(ed->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(ed->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(ed->minimumSize(), ed->maximumSize());
     edit("txtComment")->setText("dropped");
     click("cmdCancel");
     EXPECT_FALSE(ed->isVisible());
