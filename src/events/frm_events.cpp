@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -168,8 +169,7 @@ frmEvents::frmEvents(WindowContext& context)
 
     // Key filters (typed and pasted text alike).
     for (int i = 0; i < 4; ++i) {
-        LineFilter::install(txtCommand_[i],
-                            {FilterHexKey, {}, true, [this, i] { commandBoxFocused(i); }});
+        LineFilter::install(txtCommand_[i], {FilterHexKey, {}, true, {}});
     }
     LineFilter::install(txtNextEvent_, {FilterDigitKey, {}, true, {}});
     LineFilter::install(txtParameter_, {[this](int key) {
@@ -248,6 +248,17 @@ bool frmEvents::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cmdCancelClick();
         return true;
+    }
+    // Entering a command box points the builder at it; the focus coming back
+    // with the window (or from a pop-up) is not an entry by the operator and
+    // leaves what is being built in the builder alone.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (int i = 0; i < 4; ++i) {
+                if (watched == txtCommand_[i]) commandBoxFocused(i);
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -316,7 +316,8 @@ TEST_F(EditorFixture, BuilderFollowsTheSelectedCommandBoxBesideTheEditor) {
 
     // Entering a command box selects its option and all its text.
     ed->activateWindow();
-    edit("txtCommand_0")->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+    QTest::mouseClick(edit("txtCommand_0"), Qt::LeftButton);
     QTest::qWait(5);
     EXPECT_TRUE(get<QRadioButton>("optCommand_0")->isChecked());
     EXPECT_EQ(b->findChild<QComboBox*>("cboCommand")->currentText(), "即停止");
