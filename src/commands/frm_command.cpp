@@ -269,34 +269,39 @@ void frmCommand::focusBox(CommandBox box) {
     edit->selectAll();
 }
 
-std::string frmCommand::MakeCommand() {
+std::optional<std::string> frmCommand::build() {
     collect();
     const MakeResult r = lintor::MakeCommand(dialog_.form);
     if (r.failed()) {
         ctx_.op.Show(Info(r.message));
         focusBox(r.focus);
-        return {};
+        return std::nullopt;
     }
     return r.command;
 }
 
+std::string frmCommand::MakeCommand() {
+    return build().value_or(std::string());
+}
+
+// A failed check writes nothing anywhere: the box of the opener keeps the
+// command it held while the operator corrects the entry.
 void frmCommand::cmdRegistClick() {
     const Mode mode = ctx_.link.mode();
     if (!ctx_.windows || (mode != Mode::Set && mode != Mode::Direct)) return;
-    collect();
+    const std::optional<std::string> command = build();
+    if (!command) return;
     if (mode == Mode::Direct) {
-        const std::string command = MakeCommand();
+        // The empty text of a separator line empties the console's command.
         if (ConsoleWindow* console = ctx_.windows->frmDirect.loaded())
-            console->SetCommandFromBuilder(command);
+            console->SetCommandFromBuilder(*command);
     } else if (IsInitialSettingList(dialog_.entries)) {
-        const std::string command = MakeCommand();
         DetailedSettingsWindow* settings = ctx_.windows->frmORVO.loaded();
-        if (settings && !command.empty()) settings->SetInitialSetting(command);
+        if (settings && !command->empty()) settings->SetInitialSetting(*command);
     } else {
-        // Also an empty result: a separator line (or a failed check) empties the box.
-        const std::string command = MakeCommand();
+        // A separator line removes the command of the selected box.
         if (EventEditorWindow* editor = ctx_.windows->frmEvents.loaded())
-            editor->SetSelectedCommand(command);
+            editor->SetSelectedCommand(*command);
     }
 }
 

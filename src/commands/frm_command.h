@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "commands/builder.h"
@@ -36,13 +37,17 @@ public:
     // Builds the command of the dialog's entries; on a failed check shows
     // its message, focuses the box and gives "".
     std::string MakeCommand();
-    // "登録".
+    // "登録": writes the command into the opener's box; nothing after a
+    // failed check.
     void cmdRegistClick();
 
     // The dialog as the core sees it (read from the controls).
     const CommandDialog& dialog();
 
 private:
+    // The command of the entries, or nullopt after a failed check (its
+    // message shown and its box focused).
+    std::optional<std::string> build();
     void collect();
     void display();
     void dataChanged(int box);

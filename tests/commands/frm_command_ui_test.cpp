@@ -253,8 +253,8 @@ TEST_F(BuilderFixture, EveryCheckMessageReachesTheOperatorAndFocusesItsBox) {
         EXPECT_EQ(h.op.messages[0].text, c.message);
         EXPECT_EQ(h.op.messages[0].buttons, Buttons::Ok);
         EXPECT_EQ(b->focusWidget(), box);
-        // The editor's selected box takes the empty result.
-        EXPECT_EQ(editorBox(0)->text(), "");
+        // Nothing is written: the editor's box keeps its command.
+        EXPECT_EQ(editorBox(0)->text(), "028000");
     }
 }
 
@@ -381,11 +381,20 @@ TEST_F(BuilderFixture, RegistWritesWhereTheContextSays) {
     EXPECT_EQ(list()->currentText(), "アラームクリア");
     regist();
     EXPECT_EQ(console->received, std::vector<std::string>{"0124"});
+    b->SelectCommand(0x86);
+    data(0)->setText("5");
+    h.op.messages.clear();
+    regist();  // a failed check: the message, nothing written
+    EXPECT_EQ(h.op.messages.size(), 1u);
+    EXPECT_EQ(console->received.size(), 1u);
+    b->SetParameter("");
+    regist();  // the separator line: the empty command
+    EXPECT_EQ(console->received, (std::vector<std::string>{"0124", ""}));
     // NORMAL mode: nothing.
     h.shell->link.setMode(Mode::Normal);
     h.op.messages.clear();
     regist();
-    EXPECT_EQ(console->received.size(), 1u);
+    EXPECT_EQ(console->received.size(), 2u);
     EXPECT_EQ(settings->received.size(), 1u);
 }
 
