@@ -371,5 +371,38 @@ TEST_F(EditorFixture, FollowsTheMainWindowAndTheModes) {
     EXPECT_EQ(ed->frameGeometry().top(), main.top() + main.height());
 }
 
+// The return dialog as its contract shows it to the editor.
+struct FakeReturnDialog : QWidget, ReturnDialogWindow {
+    std::vector<std::string> read;
+    int placed = 0;
+    QWidget* widget() override { return this; }
+    void ReadSetting(const std::string& text) override { read.push_back(text); }
+    void SetPosition() override { ++placed; }
+};
+
+TEST_F(EditorFixture, ReturnKindShowsTheReturnDialogWithTheParameter) {
+    FakeReturnDialog* rd = nullptr;
+    h.shell->windows().frmOrigin.setFactory(
+        [&rd](WindowContext&) { return rd = new FakeReturnDialog; });
+    state().gtypEvents[16] = stored({DefaultInitCommand}, 4, 9, 5, 0, "");
+    open(16);
+    ASSERT_NE(rd, nullptr);
+    EXPECT_TRUE(rd->isVisible());
+    EXPECT_TRUE(rd->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(builder()->isVisible());
+    EXPECT_EQ(rd->read.back(), "05");
+    EXPECT_GT(rd->placed, 0);
+    // Its OK writes the chosen type into the parameter box.
+    ed->SetParameterText("12");
+    click("cmdApply");
+    EXPECT_EQ(state().gtypEvents[16].Parameter, 12);
+    // Another kind hides it and shows the builder again.
+    click("optKind_0");
+    EXPECT_FALSE(rd->isVisible());
+    EXPECT_TRUE(builder()->isVisible());
+    click("cmdCancel");
+    delete rd;
+}
+
 }  // namespace
 }  // namespace lintor::test
