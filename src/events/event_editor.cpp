@@ -9,7 +9,7 @@ namespace lintor {
 namespace {
 
 //                          boxes  label                       shown  max default commands jog    tool                     presets pos    ovr    clr    init
-constexpr KindLayout kLayouts[7] = {
+constexpr EditorKindLayout kLayouts[7] = {
     /* 0 Issue      */ {true,  "待機時間[0-327675](ms)", true,  6, "0",  true,  false, ToolWindow::Builder,      false, false, false, false, false},
     /* 1 Wait       */ {true,  "待機時間[0-327675](ms)", true,  6, "0",  true,  false, ToolWindow::Builder,      false, false, false, false, false},
     /* 2 Watch      */ {true,  "",                       false, 2, "E0", true,  false, ToolWindow::Builder,      false, false, false, false, false},
@@ -38,7 +38,7 @@ uint32_t hexValueOf(const std::string& text) {
 
 }  // namespace
 
-const KindLayout& KindLayoutFor(int kind) {
+const EditorKindLayout& KindLayoutFor(int kind) {
     return kLayouts[kind >= 0 && kind <= 6 ? kind : 0];
 }
 
@@ -60,7 +60,7 @@ int NextEventNo(int n) {
 }
 
 void SelectKind(EventForm& f, int kind) {
-    const KindLayout& l = KindLayoutFor(kind);
+    const EditorKindLayout& l = KindLayoutFor(kind);
     f.kind = kind >= 0 && kind <= 6 ? kind : 0;
     f.checkBoxesShown = l.checkBoxesShown;
     f.lblParameter = l.parameterLabel;

@@ -16,7 +16,7 @@ namespace lintor {
 // The tool window shown beside the editor for a kind.
 enum class ToolWindow : uint8_t { None, Builder, ReturnDialog };
 
-struct KindLayout {
+struct EditorKindLayout {
     bool checkBoxesShown;         // chkPosition, chkOverride, chkInitialize
     const char* parameterLabel;   // lblParameter
     bool parameterShown;          // txtParameter
@@ -30,7 +30,7 @@ struct KindLayout {
 };
 
 // Layout of kind index 0..6 (an index outside that range gets the layout of 0).
-const KindLayout& KindLayoutFor(int kind);
+const EditorKindLayout& KindLayoutFor(int kind);
 
 // Continuous-motion command of a JOG event: working 0 "定速" / 1 "高速",
 // direction 0 "CW" / 1 "CCW".

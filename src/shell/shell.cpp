@@ -60,7 +60,10 @@ Shell::Shell(const ShellOptions& options)
     }
     registry_ = std::make_unique<WindowRegistry>(WindowContext{
         state, link, *op_, nullptr, nullptr,
-        [this] { return main_ ? main_->frameGeometry() : QRect(); }});
+        [this] { return main_ ? main_->frameGeometry() : QRect(); },
+        [this](int n) {
+            if (regist_) regist_->ReadEvent(n);
+        }});
     registry_->context().readAllEvents = [this] {
         if (regist_) regist_->ReadAllEvents();
     };

@@ -3,6 +3,8 @@
 // stays disabled.
 #include "events/frm_origin.h"
 #include "sync/frm_orvo.h"
+#include "commands/frm_command.h"
+#include "events/frm_events.h"
 #include "ui/window_registry.h"
 
 namespace lintor {
@@ -10,6 +12,8 @@ namespace lintor {
 void RegisterWindows(WindowRegistry& registry) {
     registry.frmORVO.setFactory([](WindowContext& c) { return new frmORVO(c); });
     registry.frmOrigin.setFactory([](WindowContext& c) { return new frmOrigin(c); });
+    registry.frmEvents.setFactory([](WindowContext& c) { return new frmEvents(c); });
+    registry.frmCommand.setFactory([](WindowContext& c) { return new frmCommand(c); });
 }
 
 }  // namespace lintor

@@ -33,6 +33,9 @@ public:
     virtual void SetSelectedCommand(const std::string& command) = 0;
     // The return dialog's OK: the parameter box takes `text`.
     virtual void SetParameterText(const std::string& text) = 0;
+    // chkPosition ("動作位置は相対位置指定") is ticked: the builder reads the
+    // travel pulses of a move back unsigned.
+    virtual bool IsPositionRelative() const { return false; }
 };
 
 // frmCommand: the command builder.

@@ -1,0 +1,95 @@
+#include "ui/line_filter.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
+
+namespace lintor {
+
+namespace {
+
+// Refuses an edit whose inserted characters do not all pass the filter. Only
+// what the edit adds is judged, so that a box loaded with other text can
+// still be cleared and corrected.
+class InsertValidator : public QValidator {
+public:
+    InsertValidator(QLineEdit* edit, const LineFilter* owner)
+        : QValidator(edit), owner_(owner), old_(edit->text()) {
+        // The box holds the edited text already when it asks: remember the
+        // text it held before.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { old_ = t; });
+    }
+
+    State validate(QString& input, int& /*pos*/) const override {
+        const QString& old = old_;
+        qsizetype prefix = 0;
+        while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < old.size() - prefix && suffix < input.size() - prefix &&
+               old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix]) {
+            ++suffix;
+        }
+        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        return owner_->admits(inserted) ? Acceptable : Invalid;
+    }
+
+private:
+    const LineFilter* owner_;
+    QString old_;
+};
+
+}  // namespace
+
+LineFilter::LineFilter(QLineEdit* edit, Options options)
+    : QObject(edit), edit_(edit), options_(std::move(options)) {}
+
+LineFilter* LineFilter::install(QLineEdit* edit, Options options) {
+    auto* f = new LineFilter(edit, std::move(options));
+    edit->installEventFilter(f);
+    if (f->options_.filter) edit->setValidator(new InsertValidator(edit, f));
+    return f;
+}
+
+bool LineFilter::admits(const QString& text) const {
+    if (!options_.filter) return true;
+    for (QChar c : text) {
+        if (options_.filter(int(c.unicode())) == 0) return false;
+    }
+    return true;
+}
+
+bool LineFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_) return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (options_.onEnter) {
+                options_.onEnter();
+                return true;
+            }
+            return false;
+        }
+        const QString text = k->text();
+        if (text.isEmpty() || !options_.filter) return false;  // navigation keys
+        // Control characters other than Backspace are shortcuts (copy,
+        // paste, select all): what they insert is judged by the validator.
+        if (text.size() == 1 && text[0].unicode() < 0x20 && text[0].unicode() != 8) return false;
+        return !admits(text);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (options_.selectAllOnFocus) {
+            edit_->selectAll();
+            // Again after the mouse press that gave the focus has placed the caret.
+            QTimer::singleShot(0, edit_, [e = edit_] {
+                if (e->hasFocus()) e->selectAll();
+            });
+        }
+        if (options_.onFocus) options_.onFocus();
+    }
+    return false;
+}
+
+}  // namespace lintor

@@ -1,0 +1,41 @@
+// Per-key filtering of a text box, for typed keys and for pasted or dropped
+// text alike: each typed character goes through the filter (0 = discarded);
+// text inserted in one piece (a paste, a drop, an input method) is refused
+// as a whole when any of its characters fails the filter.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QLineEdit;
+
+namespace lintor {
+
+class LineFilter : public QObject {
+public:
+    // The key to keep for a typed character code, 0 to discard it.
+    using Filter = std::function<int(int key)>;
+
+    struct Options {
+        Filter filter;                  // empty: every key passes
+        std::function<void()> onEnter;  // Enter pressed: called and the key discarded
+        bool selectAllOnFocus = false;  // entering the box selects its whole text
+        std::function<void()> onFocus;  // called when the box gets the focus
+    };
+
+    // Installs the filter on the box (owned by the box).
+    static LineFilter* install(QLineEdit* edit, Options options);
+
+    // Whether every character of the text passes the filter.
+    bool admits(const QString& text) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LineFilter(QLineEdit* edit, Options options);
+    QLineEdit* edit_;
+    Options options_;
+};
+
+}  // namespace lintor

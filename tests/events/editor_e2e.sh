@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The real program against the simulator, on a virtual display with a window
+# manager: opens event 03 in the editor by a double click on its row, builds
+# "加減速動作" (rate 1000, 10000 pulses) in the command builder, registers the
+# one event from the editor, closes it with OK, then acquires the table from
+# the device. The table saved before acquiring and the one saved after it
+# must show the same event 03, and the device must hold it. Screenshots of
+# each step go to OUTDIR.
+#
+#   editor_e2e.sh LINTOR LINTOR_CLI ORVO_SIM SESSION_CONF OUTDIR
+set -euo pipefail
+LINTOR="$1"; CLI="$2"; SIM="$3"; CONF="$4"; OUT="$5"
+mkdir -p "$OUT"
+WORK="$(mktemp -d)"
+chmod 700 "$WORK"
+SIM_PID=""
+cleanup() {
+    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+"$SIM" --link "$WORK/COM1" --instant >"$WORK/sim.out" 2>&1 &
+SIM_PID=$!
+for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && break; sleep 0.1; done
+[ -e "$WORK/COM1" ] || { echo "simulator did not start"; cat "$WORK/sim.out"; exit 1; }
+
+cat >"$WORK/inner.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+unset QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+WM=$!
+sleep 0.5
+"$LINTOR" >"$WORK/lintor.out" 2>&1 &
+APP=$!
+fail() { echo "FAIL: $*"; import -window root "$OUT/failure.png" || true; kill -KILL "$APP" 2>/dev/null || true; kill "$WM" 2>/dev/null || true; cat "$WORK/lintor.out"; exit 1; }
+# Waits for a visible window whose name matches; prints its id.
+wait_window() {
+    local id=""
+    for _ in $(seq 1 100); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$APP" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+gone() { for _ in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+# Client-relative click on a window (pixels at 96 dpi: twips / 15).
+click() { xdotool mousemove --sync --window "$1" "$2" "$3" click 1; sleep 0.2; }
+shot() { import -window root "$OUT/$1.png"; }
+save_table() {  # cmdFileSave of the event list into $1
+    click "$LIST" 345 348
+    local dlg; dlg="$(wait_window '名前をつけて保存')" || fail "no save dialog"
+    sleep 0.3
+    xdotool type --delay 10 "$1"; sleep 0.3
+    xdotool key Return; sleep 0.3
+    xdotool search --onlyvisible --name '名前をつけて保存' >/dev/null 2>&1 && xdotool key Return
+    for _ in $(seq 1 50); do [ -s "$1" ] && break; sleep 0.1; done
+    [ -s "$1" ] || fail "table not saved to $1"
+}
+
+LIST="$(wait_window '^登録イベント一覧')" || fail "no event list"
+sleep 1
+shot 1-start
+# Double click on the row of event 03 (grid at 8,8; header 17 px; rows 17 px).
+xdotool mousemove --sync --window "$LIST" 40 74 click 1 sleep 0.2 click --repeat 2 --delay 80 1
+EDITOR="$(wait_window '^イベント詳細03$')" || fail "the double click did not open the editor on event 03"
+BUILDER="$(wait_window '^コマンド一覧$')" || fail "the builder is not shown beside the editor"
+sleep 0.3
+shot 2-editor-opened
+import -window "$EDITOR" "$OUT/frmEvents.png"
+import -window "$BUILDER" "$OUT/frmCommand-empty.png"
+# Builder: the fourth entry of the list (separator, 即停止, 減速停止, 加減速動作).
+click "$BUILDER" 60 37; sleep 0.3
+xdotool key Down Down Down Return; sleep 0.3
+click "$BUILDER" 300 98; xdotool key ctrl+a; xdotool type 1000
+click "$BUILDER" 300 138; xdotool key ctrl+a; xdotool type 10000
+sleep 0.2
+import -window "$BUILDER" "$OUT/frmCommand.png"
+click "$BUILDER" 347 292   # 登録
+shot 3-command-built
+# Editor: register the one event.
+click "$EDITOR" 80 316
+MSG="$(wait_window '^ORVO-7000 Lintor$' )" || true
+sleep 0.5
+shot 4-registered
+xdotool key Return; sleep 0.3
+click "$EDITOR" 52 348     # OK
+gone '^イベント詳細03$' || fail "OK did not close the editor"
+# Save the table as edited, then acquire (the question about unsaved data
+# is answered "いいえ"), then save what came from the device.
+save_table "$WORK/edited.OVX"
+click "$LIST" 480 348      # ORVOの設定をロード
+sleep 3
+shot 5-acquired
+save_table "$WORK/acquired.OVX"
+shot 6-saved
+
+kill -TERM "$APP" 2>/dev/null || true
+for _ in $(seq 1 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$APP" 2>/dev/null; then fail "the program did not end after SIGTERM"; fi
+wait "$APP" || true
+kill "$WM" 2>/dev/null || true
+INNER
+chmod +x "$WORK/inner.sh"
+
+export LINTOR WORK OUT
+export LINTOR_COM1="$WORK/COM1"
+export XDG_RUNTIME_DIR="$WORK"
+xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" \
+    dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh"
+
+STATUS=0
+row() { "$CLI" show "$1" | grep '^イベント03'; }
+EDITED="$(row "$WORK/edited.OVX")"
+ACQUIRED="$(row "$WORK/acquired.OVX")"
+echo "edited:   $EDITED"
+echo "acquired: $ACQUIRED"
+case "$EDITED" in *加減速動作*CW*10000*) ;; *) echo "FAIL: the edited event 03 is not the built move"; STATUS=1 ;; esac
+[ "$EDITED" = "$ACQUIRED" ] || { echo "FAIL: the acquired event 03 differs from the edited one"; STATUS=1; }
+# The device itself, read once more by the command-line tool.
+LINTOR_COM1="$WORK/COM1" "$CLI" acquire "$WORK/device.OVX" >/dev/null
+DEVICE="$(row "$WORK/device.OVX")"
+[ "$DEVICE" = "$EDITED" ] || { echo "FAIL: the device holds another event 03: $DEVICE"; STATUS=1; }
+echo "screenshots: $OUT"
+exit $STATUS
