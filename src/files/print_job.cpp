@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "events/grid_model.h"
+#include "model/program_info.h"
 #include "ui/ui_setup.h"
 #include "ui/window_registry.h"
 
@@ -116,19 +117,27 @@ bool PrintLinesToPdf(const std::vector<std::string>& lines, const QString& path)
     return PrintLines(printer, lines);
 }
 
+Outcome PrintAllEvents(WindowContext& c, QPrinter& printer, bool installed, int* pages) {
+    printer.setDocName(toQt(std::string(kProgramTitle)));
+    QtLinePrinter out(printer, installed,
+                      [&c] { return gPdfSaveDialog ? gPdfSaveDialog(c.parent) : QString(); });
+    GridModel grid(c.state.gtypEvents, c.state.gtypConfig);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const Outcome done =
+        PrintAllEvents(out, c.op, grid, c.state.gintSelectedRow, FormatPrintDateTime(local));
+    if (pages) *pages = out.pages();
+    return done;
+}
+
 Outcome PrintAllEvents(WindowContext& c) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     const bool installed = !info.isNull() && !info.printerName().isEmpty();
     std::unique_ptr<QPrinter> printer =
         installed ? std::make_unique<QPrinter>(info, QPrinter::HighResolution)
                   : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QtLinePrinter out(*printer, installed,
-                      [&c] { return gPdfSaveDialog ? gPdfSaveDialog(c.parent) : QString(); });
-    GridModel grid(c.state.gtypEvents, c.state.gtypConfig);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return PrintAllEvents(out, c.op, grid, c.state.gintSelectedRow, FormatPrintDateTime(local));
+    return PrintAllEvents(c, *printer, installed);
 }
 
 }  // namespace lintor

@@ -63,5 +63,8 @@ extern std::function<QString(QWidget* parent)> gPdfSaveDialog;
 // PrintAllEvents of the File menu: the event table of `c.state` on the
 // default printer, or into a PDF file when there is none.
 Outcome PrintAllEvents(WindowContext& c);
+// The same on `printer`: a real one (`installed`) or a PDF file chosen
+// with gPdfSaveDialog. `pages`, when given, receives the pages printed.
+Outcome PrintAllEvents(WindowContext& c, QPrinter& printer, bool installed, int* pages = nullptr);
 
 }  // namespace lintor
