@@ -48,6 +48,9 @@ frmDirect::frmDirect(WindowContext& context)
     cboCommand_->setInsertPolicy(QComboBox::NoInsert);
     cboCommand_->setGeometry(TwipsToPixels(960), TwipsToPixels(120), TwipsToPixels(4200),
                              TwipsToPixels(330));
+    // Keys reach the combo box, which hands them to its line edit directly:
+    // the rules watch both.
+    cboCommand_->installEventFilter(this);
     cboCommand_->lineEdit()->installEventFilter(this);
 
     cmdSend_ = new QPushButton(QStringLiteral("発行"), this);
@@ -250,7 +253,7 @@ bool frmDirect::commandKey(QKeyEvent* e) {
 }
 
 bool frmDirect::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cboCommand_->lineEdit()) {
+    if (watched == cboCommand_ || watched == cboCommand_->lineEdit()) {
         if (event->type() == QEvent::KeyPress) return commandKey(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::FocusIn) {
             QTimer::singleShot(0, cboCommand_->lineEdit(), &QLineEdit::selectAll);
@@ -280,14 +283,21 @@ void frmDirect::resizeEvent(QResizeEvent* event) {
 }
 
 // The first time it is shown, the console sits just below the main window's
-// outer frame, at its left edge.
+// outer frame, at its left edge. Its own frame is known only once it is
+// shown: the place is checked again when the window manager has framed it.
 void frmDirect::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_ || !ctx_.mainFrame) return;
-    const QRect frame = ctx_.mainFrame();
-    if (frame.isNull()) return;
-    move(frame.left(), frame.bottom() + 1);
     placed_ = true;
+    placeBelowMain();
+    QTimer::singleShot(200, this, &frmDirect::placeBelowMain);
+}
+
+void frmDirect::placeBelowMain() {
+    const QRect frame = ctx_.mainFrame ? ctx_.mainFrame() : QRect();
+    if (frame.isNull()) return;
+    const QPoint target(frame.left(), frame.bottom() + 1);
+    if (frameGeometry().topLeft() != target) move(target);
 }
 
 // No close box: only the mode change hides the console.

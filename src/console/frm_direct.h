@@ -58,6 +58,7 @@ private:
     bool commandKey(class QKeyEvent* e);
     void commandChanged();
     void showReceived();
+    void placeBelowMain();
     void syncHistory();
 
     WindowContext& ctx_;

@@ -88,31 +88,31 @@ TEST_F(ConsoleFixture, LoadsWithTheBannerAndItsControls) {
 
 TEST_F(ConsoleFixture, KeyRulesOfTheCommandBox) {
     // Ctrl+T in an empty box gives TEST (which the hex rule would refuse as typed).
-    QTest::keyClick(edit(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(box()->currentText(), "TEST");
     EXPECT_EQ(edit()->cursorPosition(), 4);
 
     box()->setEditText("");
-    QTest::keyClicks(edit(), "03zG-a f");  // only hex digits pass, small letters stay small
+    QTest::keyClicks(box(), "03zG-a f");  // only hex digits pass, small letters stay small
     EXPECT_EQ(box()->currentText(), "03af");
     box()->setEditText("");
-    QTest::keyClicks(edit(), QString(32, 'A'));
-    QTest::keyClick(edit(), Qt::Key_B);  // the 33rd is refused
+    QTest::keyClicks(box(), QString(32, 'A'));
+    QTest::keyClick(box(), Qt::Key_B);  // the 33rd is refused
     EXPECT_EQ(box()->currentText(), QString(32, 'A'));
-    QTest::keyClick(edit(), Qt::Key_Backspace);  // Backspace still works at 32
+    QTest::keyClick(box(), Qt::Key_Backspace);  // Backspace still works at 32
     EXPECT_EQ(box()->currentText(), QString(31, 'A'));
 
     // Pasted text: the hex digits only, at most 32.
     box()->setEditText("");
     QApplication::clipboard()->setText("03 02-80 zz00\n" + QString(40, 'c'));
-    QTest::keyClick(edit(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box()->currentText(), "03028000" + QString(24, 'c'));
 }
 
 TEST_F(ConsoleFixture, SendPutsTheWholeReplyInTheBoxUnjudged) {
     w->setReceivedText("> ");
-    QTest::keyClick(edit(), Qt::Key_T, Qt::ControlModifier);
-    QTest::keyClick(edit(), Qt::Key_Return);  // Enter runs Send: TEST as typed
+    QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_Return);  // Enter runs Send: TEST as typed
     EXPECT_EQ(port.calls, (std::vector<FakeTransport::Call>{
                               {"\r\n", 20}, {"DIRECT\r\n", 40}, {"TEST\r\n", 40}}));
     EXPECT_EQ(w->receivedText(), "> " + sim.answer("TEST\r\n"));
@@ -205,7 +205,7 @@ TEST_F(ConsoleFixture, TheBuilderIsPointedAtTheConsoleAndWritesItsCommandBack) {
     // Each change of the text goes to the builder, less the "03" header.
     box()->setEditText("");
     builderCalls.clear();
-    QTest::keyClicks(edit(), "038");
+    QTest::keyClicks(box(), "038");
     EXPECT_EQ(builderCalls,
               (std::vector<std::string>{"SetParameter ", "SetParameter ", "SetParameter 8"}));
 
