@@ -68,6 +68,9 @@ const char* const kHelp =
     "  --hangup-after N   close the terminal after answering N lines (empty lines\n"
     "                     count), as an unplugged cable, and exit\n"
     "  --throttle         send at the real line speed, about 260 us per byte\n"
+    "  --stream MS        in DIRECT mode, after each reply keep sending a line\n"
+    "                     \"STREAM n\" every 10 ms for MS milliseconds, as a\n"
+    "                     controller reporting while it runs\n"
     "  --seed N           seed for --garbage (default 1)\n"
     "  --help             show this text\n"
     "\n"
@@ -110,13 +113,13 @@ bool ParseInt(const char* s, long min, long max, long* out) {
 struct Options {
   std::string link, state, firmware = orvosim::kFirmware, modePrefix = "MODE : ";
   bool trace = false, instant = false, silent = false, garbage = false, partial = false, throttle = false;
-  long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1;
+  long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1, streamMs = 0;
   std::vector<std::pair<std::string, std::uint8_t>> errors;
 };
 
 int ParseOptions(int argc, char** argv, Options* o) {
   enum { kLink = 256, kState, kFirmware, kInstant, kIdle, kSilent, kLate, kGarbage, kPartial, kError,
-         kHangup, kThrottle, kSeed, kHelpOpt, kTrace, kModePrefix };
+         kHangup, kThrottle, kSeed, kHelpOpt, kTrace, kModePrefix, kStream };
   static const option kLong[] = {
       {"link", required_argument, nullptr, kLink},       {"state", required_argument, nullptr, kState},
       {"firmware", required_argument, nullptr, kFirmware}, {"instant", no_argument, nullptr, kInstant},
@@ -124,6 +127,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       {"late", required_argument, nullptr, kLate},       {"garbage", no_argument, nullptr, kGarbage},
       {"partial", no_argument, nullptr, kPartial},       {"error", required_argument, nullptr, kError},
       {"hangup-after", required_argument, nullptr, kHangup},
+      {"stream", required_argument, nullptr, kStream},
       {"throttle", no_argument, nullptr, kThrottle},     {"seed", required_argument, nullptr, kSeed},
       {"mode-prefix", required_argument, nullptr, kModePrefix},
       {"help", no_argument, nullptr, kHelpOpt},          {"trace", no_argument, nullptr, kTrace},          {nullptr, 0, nullptr, 0}};
@@ -149,6 +153,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
         break;
       case kLate:
         if (!ParseInt(optarg, 0, 600000, &o->lateMs)) return bad("late");
+        break;
+      case kStream:
+        if (!ParseInt(optarg, 0, 600000, &o->streamMs)) return bad("stream");
         break;
       case kHangup:
         if (!ParseInt(optarg, 0, LONG_MAX, &o->hangupAfter)) return bad("hangup-after");
@@ -298,6 +305,9 @@ int main(int argc, char** argv) {
   int deafMs = 0;
   long answered = 0;
   const auto byteTime = std::chrono::microseconds(260);
+  Clock::time_point streamUntil{};  // --stream: status lines until then
+  Clock::time_point streamNext{};
+  long streamCount = 0;
 
   while (!gStop) {
     auto now = Clock::now();
@@ -355,6 +365,10 @@ int main(int argc, char** argv) {
       out.clear();
       outPos = 0;
       busy = false;
+      if (opt.streamMs > 0 && dev.mode() == orvosim::Mode::Direct) {
+        streamNext = Clock::now() + 10ms;
+        streamUntil = Clock::now() + std::chrono::milliseconds(opt.streamMs);
+      }
       saveState();  // after the reply, so that it is not held up by the disk
       if (deafMs > 0) {
         deafUntil = Clock::now() + std::chrono::milliseconds(deafMs);
@@ -374,10 +388,19 @@ int main(int argc, char** argv) {
     }
     if (opt.hangupAfter == 0) break;
 
+    // --stream: the controller reports while nothing else is being sent.
+    now = Clock::now();
+    if (!busy && now < streamUntil && now >= streamNext) {
+      const std::string line = "STREAM " + std::to_string(++streamCount) + "\r\n";
+      if (::write(term.master, line.data(), line.size()) < 0 && errno == EAGAIN) ::tcflush(term.slave, TCIFLUSH);
+      streamNext += 10ms;
+    }
+
     // Wait for input or for the next thing due.
     now = Clock::now();
     auto wake = now + 1s;
     if (busy) wake = std::min(wake, outDue);
+    if (!busy && now < streamUntil) wake = std::min(wake, std::max(streamNext, now));
     if (opt.idleExit > 0) {
       auto idleEnd = lastInput + std::chrono::seconds(opt.idleExit);
       if (now >= idleEnd) break;

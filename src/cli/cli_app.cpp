@@ -166,9 +166,9 @@ int CmdRun(Context& c) {
 int CmdLog(Context& c) {
     // The log window's text: one analysed line per entry, then "解析完了",
     // or a single "Error:" line.
-    const std::string text = readLogText(c.link);
-    c.io.out << PrintableText(text) << '\n';
-    return StartsWith(text, "Error:") ? kExitFailed : kExitOk;
+    const Outcome log = readLogText(c.link);
+    c.io.out << PrintableText(log.message) << '\n';
+    return log.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdLastError(Context& c) {
@@ -197,9 +197,9 @@ int CmdInit(Context& c) {
 }
 
 int CmdSend(Context& c) {
-    const std::string reply = SendDirectCommand(c.link, c.opt.args[0]);
-    c.io.out << reply << std::flush;
-    return reply.empty() ? kExitFailed : kExitOk;
+    const Outcome sent = SendDirectCommand(c.link, c.opt.args[0]);
+    c.io.out << sent.message << std::flush;
+    return sent.succeeded() ? kExitOk : kExitFailed;
 }
 
 // ---- the command table ----------------------------------------------------

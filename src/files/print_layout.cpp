@@ -44,20 +44,24 @@ std::vector<std::string> PrintLines(const GridModel& grid, const std::string& da
     lines.emplace_back();
     for (int row = 0; row < GridModel::kRows; ++row) {
         std::string line;
-        for (int col = 0; col < 5; ++col) line += PadToWidth(grid.cellText(row, col), kPrintCellWidths[col]);
+        for (int col = 0; col < 5; ++col)
+            line += PadToWidth(grid.cellText(row, col), kPrintCellWidths[col]);
         line += grid.cellText(row, 5);
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-bool PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
-                    const std::string& dateTime) {
+Outcome PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
+                       const std::string& dateTime) {
+    const bool installed = printer.HasPrinter();
     Message question;
-    question.text = printer.PrinterName() + "で印刷します。よろしいですか？";
+    question.text = installed ? printer.PrinterName() + "で印刷します。よろしいですか？"
+                              : std::string(kNoPrinterQuestion);
     question.buttons = Buttons::YesNo;
     question.defaultButton = Answer::No;
-    if (op.Show(question) != Answer::Yes) return false;
+    if (op.Show(question) != Answer::Yes) return Outcome::Cancelled();
+    if (!installed && !printer.ChoosePdfFile()) return Outcome::Cancelled();
 
     bool ok = printer.Begin(kPrintFontFace, kPrintFontPoints, true);
     bool begun = ok;
@@ -73,11 +77,11 @@ bool PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int sel
     if (ok) ok = printer.End();
     if (!ok) {
         if (begun) printer.Abort();
-        op.Show(Info("印刷はキャンセルされたか、または印刷のエラーです。"));
-        return false;
+        op.Show(Info(kPrintFailed));
+        return Outcome::Failed(kPrintFailed);
     }
-    op.Show(Info("印刷完了。"));
-    return true;
+    op.Show(Info(kPrintDone));
+    return Outcome::Succeeded(kPrintDone);
 }
 
 }  // namespace lintor

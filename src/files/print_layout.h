@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/operator.h"
+#include "base/outcome.h"
 
 namespace lintor {
 
@@ -39,6 +40,12 @@ public:
     virtual ~LinePrinter() = default;
     // Name of the current printer.
     virtual std::string PrinterName() const = 0;
+    // False when no printer is installed: the pages can then only be saved
+    // as a PDF file.
+    virtual bool HasPrinter() const { return true; }
+    // No printer: asks where the PDF file goes; false when the operator
+    // cancels.
+    virtual bool ChoosePdfFile() { return false; }
     // Starts a document in the given font, landscape when asked.
     virtual bool Begin(const std::string& fontFace, int points, bool landscape) = 0;
     // Prints one line; new pages follow by themselves.
@@ -49,10 +56,18 @@ public:
     virtual void Abort() {}
 };
 
-// Asks whether to print on the current printer (No the default), rebuilds the
-// grid so that it is current (`selectedRow` painted selected), prints the 69
-// lines and reports the outcome. Returns true when the document was printed.
-bool PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
-                    const std::string& dateTime);
+inline constexpr const char* kPrintDone = "印刷完了。";
+inline constexpr const char* kPrintFailed = "印刷はキャンセルされたか、または印刷のエラーです。";
+inline constexpr const char* kNoPrinterQuestion =
+    "プリンタがインストールされていません。PDFファイルに保存します。よろしいですか？";
+
+// Asks whether to print on the current printer (No the default; with no
+// printer installed, whether to save the pages as a PDF file, which is then
+// chosen), rebuilds the grid so that it is current (`selectedRow` painted
+// selected), prints the 69 lines and shows the outcome: succeeded
+// ("印刷完了。"), failed (the failure message) or cancelled at the question
+// (nothing shown).
+Outcome PrintAllEvents(LinePrinter& printer, Operator& op, GridModel& grid, int selectedRow,
+                       const std::string& dateTime);
 
 }  // namespace lintor

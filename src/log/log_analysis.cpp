@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "commands/decode.h"
 #include "base/number_format.h"
 #include "model/event_record.h"
 #include "base/text_util.h"
+#include "commands/decode.h"
 
 namespace lintor {
 
@@ -149,22 +149,26 @@ std::string AnalyzeErrorLog(const std::string& line) {
     return result;
 }
 
-std::string logTextFromReply(const std::string& reply) {
+Outcome logOutcomeFromReply(const std::string& reply) {
     std::vector<std::string> lines = SplitReply(reply);
     std::string failure = CheckResponse(lines);
-    if (!failure.empty()) return failure;
-    if (lines.size() <= kLastLogLine) return std::string(kIncomplete);
+    if (!failure.empty()) return Outcome::Failed(failure);
+    if (lines.size() <= kLastLogLine) return Outcome::Failed(std::string(kIncomplete));
     std::string result;
     for (std::size_t i = kFirstLogLine; i <= kLastLogLine; ++i) {
-        if (lines[i].size() < kLogLineLength) return std::string(kIncomplete);
+        if (lines[i].size() < kLogLineLength) return Outcome::Failed(std::string(kIncomplete));
         result += AnalyzeErrorLog(lines[i]);
     }
-    return result + "解析完了";
+    return Outcome::Succeeded(result + "解析完了");
 }
 
-std::string readLogText(Link& link) {
+std::string logTextFromReply(const std::string& reply) {
+    return logOutcomeFromReply(reply).message;
+}
+
+Outcome readLogText(Link& link) {
     link.SendCommand("\r\n", 20);
-    return logTextFromReply(link.SendCommand("LOG\r\n", 240));
+    return logOutcomeFromReply(link.SendCommand("LOG\r\n", 240));
 }
 
 }  // namespace lintor

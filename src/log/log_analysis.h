@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/outcome.h"
 #include "link/link.h"
 
 namespace lintor {
@@ -21,11 +22,15 @@ std::string ParamErrorToStr(std::int32_t data);
 // line, each followed by CR LF; "解析不能" + CR LF when a pair is not hex.
 std::string AnalyzeErrorLog(const std::string& line);
 
-// The log window's whole text for a reply to "LOG".
+// The log window's whole text for a reply to "LOG" as the message: the
+// analysis ending in "解析完了" (succeeded), or a single "Error:" text
+// (failed: no answer, a device error, an incomplete log).
+Outcome logOutcomeFromReply(const std::string& reply);
+// Just the text of logOutcomeFromReply.
 std::string logTextFromReply(const std::string& reply);
 
 // Reads the log from the device (empty line 20 ms, "LOG" 240 ms) and gives
-// the log window's whole text.
-std::string readLogText(Link& link);
+// the log window's whole text as the message.
+Outcome readLogText(Link& link);
 
 }  // namespace lintor

@@ -5,6 +5,9 @@
 #include "sync/frm_orvo.h"
 #include "commands/frm_command.h"
 #include "events/frm_events.h"
+#include "console/frm_direct.h"
+#include "files/print_job.h"
+#include "log/frm_log.h"
 #include "ui/window_registry.h"
 
 namespace lintor {
@@ -14,6 +17,9 @@ void RegisterWindows(WindowRegistry& registry) {
     registry.frmOrigin.setFactory([](WindowContext& c) { return new frmOrigin(c); });
     registry.frmEvents.setFactory([](WindowContext& c) { return new frmEvents(c); });
     registry.frmCommand.setFactory([](WindowContext& c) { return new frmCommand(c); });
+    registry.frmDirect.setFactory([](WindowContext& c) { return new frmDirect(c); });
+    registry.frmLog.setFactory([](WindowContext& c) { return new frmLog(c); });
+    registry.PrintAllEvents = [](WindowContext& c) { PrintAllEvents(c); };
 }
 
 }  // namespace lintor

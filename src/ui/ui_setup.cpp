@@ -23,10 +23,7 @@ bool SetUpJapaneseUi(QApplication& app) {
     // The windows are Japanese whatever the session's language is.
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
-    QFont::insertSubstitution("ＭＳ 明朝", "IPAMincho");
-    QFont::insertSubstitution("MS Mincho", "IPAMincho");
-    QFont::insertSubstitution("ＭＳ Ｐゴシック", "IPAPGothic");
-    QFont::insertSubstitution("ＭＳ ゴシック", "IPAGothic");
+    MapJapaneseFonts();
     QFont font(kUiFontFamily);
     font.setPointSize(9);
     app.setFont(font);
@@ -41,8 +38,19 @@ bool SetUpJapaneseUi(QApplication& app) {
     return true;
 }
 
-int TwipsToPixels(int twips) { return qRound(twips * logicalDpi() / 1440.0); }
+void MapJapaneseFonts() {
+    QFont::insertSubstitution("ＭＳ 明朝", "IPAMincho");
+    QFont::insertSubstitution("MS Mincho", "IPAMincho");
+    QFont::insertSubstitution("ＭＳ Ｐゴシック", "IPAPGothic");
+    QFont::insertSubstitution("ＭＳ ゴシック", "IPAGothic");
+}
 
-int PixelsToTwips(int pixels) { return qRound(pixels * 1440.0 / logicalDpi()); }
+int TwipsToPixels(int twips) {
+    return qRound(twips * logicalDpi() / 1440.0);
+}
+
+int PixelsToTwips(int pixels) {
+    return qRound(pixels * 1440.0 / logicalDpi());
+}
 
 }  // namespace lintor

@@ -15,13 +15,22 @@ namespace lintor {
 // Returns false when the Japanese Qt texts could not be loaded.
 bool SetUpJapaneseUi(QApplication& app);
 
+// Maps the Windows font names the windows and the printout ask for ("ＭＳ 明朝",
+// ...) to the installed Japanese faces; part of SetUpJapaneseUi, and enough
+// for printing without the windows.
+void MapJapaneseFonts();
+
 // 1/1440 inch at the screen's logical resolution.
 int TwipsToPixels(int twips);
 int PixelsToTwips(int pixels);
 
 // A UTF-8 text of the core as a Qt text, and back.
-inline QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string fromQt(const QString& s) { return s.toStdString(); }
+inline QString toQt(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string fromQt(const QString& s) {
+    return s.toStdString();
+}
 
 // The default face of every window.
 inline constexpr const char* kUiFontFamily = "ＭＳ 明朝";

@@ -1,7 +1,8 @@
+#include "files/print_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "events/grid_model.h"
-#include "files/print_layout.h"
 #include "support/fake_operator.h"
 
 namespace lintor {
@@ -14,12 +15,13 @@ TEST(PrintLayout, PadToWidthCountsCodePage932Columns) {
         const char* expected;
     } cases[] = {
         {"イベント01", 15, "イベント01     "},
-        {"あいうえおかきく", 15, "あいうえおかき "},      // 16 columns: the 8th character becomes a space
+        {"あいうえおかきく", 15,
+         "あいうえおかき "},  // 16 columns: the 8th character becomes a space
         {"あいうえおかきくけこ", 18, "あいうえおかきくけ"},  // 20 columns: cut after 9, no space
         {"", 3, "   "},
         {"abcdef", 4, "abcd"},
-        {"ｱｲｳ", 4, "ｱｲｳ "},                               // half-width katakana count 1
-        {"a😀b", 4, "a😀b "},                              // not in the code page: written as one column
+        {"ｱｲｳ", 4, "ｱｲｳ "},  // half-width katakana count 1
+        {"a😀b", 4, "a😀b "},  // not in the code page: written as one column
         {"ab", 0, ""},
         {"発行　(絶対)", 18, "発行　(絶対)      "},
         {"-10.000mm", 23, "-10.000mm              "},
@@ -56,10 +58,15 @@ TEST(PrintLayout, LinesOfThePrintout) {
     EXPECT_EQ(lines[3], std::string(120, '-'));
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], std::string(15, ' ') + "種別" + std::string(14, ' ') + "動作" + std::string(19, ' ') +
-                            "方向   " + "距離" + std::string(19, ' ') + "コメント");
-    EXPECT_EQ(lines[7], "イベント01     " "発行　(絶対)      " "加減速動作             " "----   " +
-                            PadToWidth("-10.000mm", 23) + events[1].Comment);
+    EXPECT_EQ(lines[6], std::string(15, ' ') + "種別" + std::string(14, ' ') + "動作" +
+                            std::string(19, ' ') + "方向   " + "距離" + std::string(19, ' ') +
+                            "コメント");
+    EXPECT_EQ(lines[7],
+              "イベント01     "
+              "発行　(絶対)      "
+              "加減速動作             "
+              "----   " +
+                  PadToWidth("-10.000mm", 23) + events[1].Comment);
     EXPECT_EQ(lines[8], "イベント02     " + std::string(18 + 23 + 7 + 23, ' ') + "空");
     EXPECT_EQ(lines[68], "イベント62     " + std::string(71, ' '));
 }
@@ -74,7 +81,17 @@ public:
     bool failEnd = false;
     bool ended = false, aborted = false;
 
-    std::string PrinterName() const override { return "PDF"; }
+    bool installed = true;
+    std::vector<bool> pdfChoices;  // answers of the save dialog, in order
+    int pdfAsked = 0;
+
+    std::string PrinterName() const override { return installed ? "PDF" : ""; }
+    bool HasPrinter() const override { return installed; }
+    bool ChoosePdfFile() override {
+        bool chosen = pdfAsked < static_cast<int>(pdfChoices.size()) && pdfChoices[pdfAsked];
+        ++pdfAsked;
+        return chosen;
+    }
     bool Begin(const std::string& f, int p, bool l) override {
         font = f;
         points = p;
@@ -102,7 +119,7 @@ TEST(PrintLayout, PrintAllEventsAsksPrintsAndReports) {
     test::FakeOperator op;
     FakePrinter printer;
     op.answers = {Answer::No};
-    EXPECT_FALSE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05"));
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05").cancelled());
     ASSERT_EQ(op.messages.size(), 1u);
     EXPECT_EQ(op.messages[0].text, "PDFで印刷します。よろしいですか？");
     EXPECT_EQ(op.messages[0].buttons, Buttons::YesNo);
@@ -110,7 +127,7 @@ TEST(PrintLayout, PrintAllEventsAsksPrintsAndReports) {
     EXPECT_TRUE(printer.lines.empty());
 
     op.answers = {Answer::Yes};
-    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05"));
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "2026/01/02 03:04:05").succeeded());
     EXPECT_EQ(printer.font, "ＭＳ 明朝");
     EXPECT_EQ(printer.points, 10);
     EXPECT_TRUE(printer.landscape);
@@ -125,11 +142,38 @@ TEST(PrintLayout, PrintAllEventsAsksPrintsAndReports) {
         broken.failAtLine = atEnd ? -1 : 20;
         broken.failEnd = atEnd;
         op.answers = {Answer::Yes};
-        EXPECT_FALSE(PrintAllEvents(broken, op, grid, 1, "x"));
+        EXPECT_TRUE(PrintAllEvents(broken, op, grid, 1, "x").failed());
         EXPECT_EQ(broken.lines.size(), atEnd ? 69u : 20u);
         EXPECT_TRUE(broken.aborted);
         EXPECT_EQ(op.messages.back().text, failed);
     }
+}
+
+TEST(PrintLayout, WithoutAPrinterThePagesGoToAPdfFile) {
+    EventTable events;
+    DeviceConfig config;
+    GridModel grid(events, config);
+    test::FakeOperator op;
+    FakePrinter printer;
+    printer.installed = false;
+    printer.pdfChoices = {false, true};
+
+    op.answers = {Answer::No};  // declined at the question: no file dialog
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "x").cancelled());
+    EXPECT_EQ(printer.pdfAsked, 0);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0].text, kNoPrinterQuestion);
+    EXPECT_EQ(op.messages[0].defaultButton, Answer::No);
+
+    op.answers = {Answer::Yes};  // the file dialog cancelled: nothing printed, nothing shown
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "x").cancelled());
+    EXPECT_EQ(op.messages.size(), 2u);
+    EXPECT_TRUE(printer.lines.empty());
+
+    op.answers = {Answer::Yes};
+    EXPECT_TRUE(PrintAllEvents(printer, op, grid, 1, "x").succeeded());
+    EXPECT_EQ(printer.lines.size(), 69u);
+    EXPECT_EQ(op.messages.back().text, "印刷完了。");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(WithSimulator, LastErrorAndLog) {
                                         "最新のORVO-7000のエラー：\r\nError:9 "
                                         "現在のモードでは指定の処理を受け付けられません"}));
 
-    std::string log = readLogText(link);
+    std::string log = readLogText(link).message;
     EXPECT_EQ(log.rfind("Error:", 0), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - std::string("解析完了").size()), "解析完了");
 }

@@ -126,6 +126,8 @@ TEST(LogText, FailuresReplaceTheWholeText) {
     shortLine[9] = std::string(31, '0');
     EXPECT_EQ(logTextFromReply(logReply(shortLine)), incomplete);
     EXPECT_EQ(logTextFromReply(""), "Error:0 ORVO-7000からの応答がありません");
+    EXPECT_TRUE(logOutcomeFromReply("").failed());
+    EXPECT_TRUE(logOutcomeFromReply(logReply(shortLine)).failed());
     EXPECT_EQ(logTextFromReply(logReply(lines, "ERROR 09")),
               "Error:9 現在のモードでは指定の処理を受け付けられません");
 }
@@ -136,7 +138,9 @@ TEST(LogText, ReadsTheLogWithItsWaits) {
         return text == "LOG\r\n" ? logReply(std::vector<std::string>(16, kZeros)) : std::string();
     };
     Link link(port);
-    EXPECT_EQ(readLogText(link), "解析完了");
+    const Outcome log = readLogText(link);
+    EXPECT_TRUE(log.succeeded());
+    EXPECT_EQ(log.message, "解析完了");
     EXPECT_EQ(port.calls, (std::vector<FakeTransport::Call>{{"\r\n", 20}, {"LOG\r\n", 240}}));
 }
 

@@ -1,0 +1,256 @@
+// The direct console: key rules, Send, history, the receive poll and its
+// trim, the builder link, the resize rule, an unplugged device.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "console/frm_direct.h"
+#include "support/fake_operator.h"
+#include "support/sim_device.h"
+#include "ui/ui_setup.h"
+
+namespace lintor::test {
+namespace {
+
+// The builder as the console sees it: its calls, in order.
+class RecordingBuilder : public QWidget, public CommandBuilderWindow {
+public:
+    explicit RecordingBuilder(std::vector<std::string>& calls) : calls_(calls) {}
+    QWidget* widget() override { return this; }
+    void SetCommandList(int context) override {
+        calls_.push_back("SetCommandList " + std::to_string(context));
+    }
+    void SetParameter(const std::string& c) override { calls_.push_back("SetParameter " + c); }
+    void SetPosition() override { calls_.push_back("SetPosition"); }
+    bool SelectCommand(int) override { return false; }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+struct ConsoleFixture : ::testing::Test {
+    FakeTransport port;
+    SimDevice sim;
+    FakeOperator op;
+    AppState state;
+    Link link{port};
+    std::vector<std::string> builderCalls;
+    std::unique_ptr<WindowRegistry> registry;
+    frmDirect* w = nullptr;
+
+    void SetUp() override {
+        sim.attach(port);
+        port.opened = true;
+        registry = std::make_unique<WindowRegistry>(WindowContext{state, link, op, nullptr});
+        registry->frmCommand.setFactory(
+            [this](WindowContext&) { return new RecordingBuilder(builderCalls); });
+        registry->frmDirect.setFactory([](WindowContext& c) { return new frmDirect(c); });
+        w = static_cast<frmDirect*>(registry->console());
+        w->show();
+        builderCalls.clear();
+    }
+    void TearDown() override {
+        registry->unload("frmDirect");
+        registry->unload("frmCommand");
+    }
+
+    QComboBox* box() { return w->findChild<QComboBox*>("cboCommand"); }
+    QLineEdit* edit() { return box()->lineEdit(); }
+    QPushButton* button(const char* name) { return w->findChild<QPushButton*>(name); }
+    QString shown() { return w->findChild<QPlainTextEdit*>("txtReceive")->toPlainText(); }
+};
+
+TEST_F(ConsoleFixture, LoadsWithTheBannerAndItsControls) {
+    EXPECT_EQ(w->windowTitle(), "コマンド発行");
+    EXPECT_EQ(w->receivedText(), ConsoleBanner());
+    EXPECT_TRUE(shown().startsWith("ORVO-7000 Lintor Ver 3.03[A]\n"));
+    EXPECT_TRUE(shown().endsWith("\n\n> "));
+    EXPECT_FALSE(w->tmrReceive()->isActive());
+    EXPECT_EQ(w->tmrReceive()->interval(), 100);
+    EXPECT_FALSE(button("cmdList")->isVisible());
+    for (const char* name : {"lblCommand", "cmdSend", "linStatic", "lblReceive", "cmdClear"}) {
+        EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+    }
+    EXPECT_FALSE(w->gblnIsCommandChanged);
+    w->SetReceiveEnabled(true);
+    EXPECT_TRUE(w->tmrReceive()->isActive());
+    w->SetReceiveEnabled(false);
+    EXPECT_FALSE(w->tmrReceive()->isActive());
+}
+
+TEST_F(ConsoleFixture, KeyRulesOfTheCommandBox) {
+    // Ctrl+T in an empty box gives TEST (which the hex rule would refuse as typed).
+    QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(box()->currentText(), "TEST");
+    EXPECT_EQ(edit()->cursorPosition(), 4);
+
+    box()->setEditText("");
+    QTest::keyClicks(box(), "03zG-a f");  // only hex digits pass, small letters stay small
+    EXPECT_EQ(box()->currentText(), "03af");
+    box()->setEditText("");
+    QTest::keyClicks(box(), QString(32, 'A'));
+    QTest::keyClick(box(), Qt::Key_B);  // the 33rd is refused
+    EXPECT_EQ(box()->currentText(), QString(32, 'A'));
+    QTest::keyClick(box(), Qt::Key_Backspace);  // Backspace still works at 32
+    EXPECT_EQ(box()->currentText(), QString(31, 'A'));
+
+    // Pasted text: the hex digits only, at most 32.
+    box()->setEditText("");
+    QApplication::clipboard()->setText("03 02-80 zz00\n" + QString(40, 'c'));
+    QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box()->currentText(), "03028000" + QString(24, 'c'));
+}
+
+TEST_F(ConsoleFixture, SendPutsTheWholeReplyInTheBoxUnjudged) {
+    w->setReceivedText("> ");
+    QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(box(), Qt::Key_Return);  // Enter runs Send: TEST as typed
+    EXPECT_EQ(port.calls, (std::vector<FakeTransport::Call>{
+                              {"\r\n", 20}, {"DIRECT\r\n", 40}, {"TEST\r\n", 40}}));
+    EXPECT_EQ(w->receivedText(), "> " + sim.answer("TEST\r\n"));
+    // A command the device refuses: its own error line, as it wrote it; no message box.
+    w->setReceivedText("> ");
+    box()->setEditText("03029900");
+    button("cmdSend")->click();
+    const std::string after = w->receivedText();
+    EXPECT_EQ(after.rfind("> 03029900\r\nERR ", 0), 0u) << after;
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_TRUE(button("cmdSend")->isEnabled());
+    EXPECT_TRUE(box()->isEnabled());
+    EXPECT_EQ(w->history(), (std::vector<std::string>{"03029900", "TEST"}));
+
+    // A controller command the device takes: its reply, letter case as typed.
+    port.calls.clear();
+    box()->setEditText("03028000");
+    button("cmdSend")->click();
+    EXPECT_EQ(port.calls.back().text, "03028000\r\n");
+    EXPECT_NE(w->receivedText().find("03028000\r\nOK\r\n"), std::string::npos) << w->receivedText();
+
+    button("cmdClear")->click();
+    EXPECT_EQ(w->receivedText(), "> ");
+    EXPECT_EQ(shown(), "> ");
+}
+
+TEST_F(ConsoleFixture, HistoryKeepsTheLatestSevenSends) {
+    for (int i = 1; i <= 8; ++i) {
+        box()->setEditText(i == 5 ? "03" : QString("0%1").arg(i));
+        button("cmdSend")->click();
+    }
+    const QStringList expected = {"08", "07", "06", "03", "04", "03", "02"};
+    ASSERT_EQ(box()->count(), 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(box()->itemText(i), expected[i]);
+    EXPECT_EQ(box()->currentText(), "08");  // the box keeps what was sent
+}
+
+TEST_F(ConsoleFixture, ThePollAppendsAndTrimsToTheLimit) {
+    const std::string box4000 = "S" + std::string(103, 'a') + "\n" + std::string(3895, 'b');
+    ASSERT_EQ(box4000.size(), 4000u);
+    const std::string incoming(200, 'n');
+    w->setReceivedText(box4000);
+    port.inject(incoming);
+    w->ReceivePoll();
+    // 104 characters go; the new start is a line feed, which goes too.
+    EXPECT_EQ(w->receivedText(), box4000.substr(105) + incoming);
+
+    w->setReceivedText(std::string(4000, 'x'));
+    port.inject(incoming);
+    w->ReceivePoll();
+    EXPECT_EQ(w->receivedText(), std::string(3896, 'x') + incoming);
+
+    // Nothing received, or the port closed: nothing changes.
+    w->ReceivePoll();
+    port.opened = false;
+    port.inject("late");
+    w->ReceivePoll();
+    EXPECT_EQ(w->receivedText().size(), 4096u);
+}
+
+TEST_F(ConsoleFixture, AnUnpluggedDeviceAddsNothingAndTheConsoleWorksWhenItIsBack) {
+    // Unplugged: the port cannot be opened and nothing answers.
+    port.opened = false;
+    port.openStatus.error = OpenError::NoSuchPort;
+    w->setReceivedText("> ");
+    box()->setEditText("03028000");
+    button("cmdSend")->click();
+    EXPECT_EQ(w->receivedText(), "> ");  // Send appends nothing
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_TRUE(button("cmdSend")->isEnabled());
+    EXPECT_TRUE(box()->isEnabled());
+    port.inject("noise");
+    w->ReceivePoll();  // the port is closed: the poll finds nothing
+    EXPECT_EQ(w->receivedText(), "> ");
+
+    // Plugged back in: the next Send opens the port again.
+    port.openStatus = {};
+    button("cmdSend")->click();
+    EXPECT_NE(w->receivedText().find("03028000\r\nOK\r\n"), std::string::npos) << w->receivedText();
+}
+
+TEST_F(ConsoleFixture, TheBuilderIsPointedAtTheConsoleAndWritesItsCommandBack) {
+    box()->setEditText("03028000");
+    builderCalls.clear();
+    w->ShowBuilder();
+    EXPECT_EQ(builderCalls,
+              (std::vector<std::string>{"SetCommandList 1", "SetParameter 028000", "SetPosition"}));
+    EXPECT_TRUE(registry->frmCommand.loaded()->widget()->isVisible());
+
+    // Each change of the text goes to the builder, less the "03" header.
+    box()->setEditText("");
+    builderCalls.clear();
+    QTest::keyClicks(box(), "038");
+    EXPECT_EQ(builderCalls,
+              (std::vector<std::string>{"SetParameter ", "SetParameter ", "SetParameter 8"}));
+
+    // The builder's "登録": "03" + its command, without reloading the builder.
+    builderCalls.clear();
+    w->SetCommandFromBuilder("0284");
+    EXPECT_EQ(box()->currentText(), "030284");
+    w->SetCommandFromBuilder("");
+    EXPECT_EQ(box()->currentText(), "");
+    EXPECT_TRUE(builderCalls.empty());
+    EXPECT_FALSE(w->gblnIsCommandChanged);
+}
+
+TEST_F(ConsoleFixture, ResizeStretchesAndNeverShrinksBelowTheLoadWidth) {
+    QWidget* cbo = box();
+    auto* txt = w->findChild<QPlainTextEdit*>("txtReceive");
+    auto* line = w->findChild<QFrame*>("linStatic");
+    QWidget* send = button("cmdSend");
+    QWidget* clear = button("cmdClear");
+    const QSize load = w->size();
+    const QRect cbo0 = cbo->geometry(), txt0 = txt->geometry(), line0 = line->geometry(),
+                send0 = send->geometry(), clear0 = clear->geometry();
+
+    w->resize(load.width() + 100, load.height() + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(cbo->width(), cbo0.width() + 100);
+    EXPECT_EQ(txt->width(), txt0.width() + 100);
+    EXPECT_EQ(line->geometry().right(), line0.right() + 100);
+    EXPECT_EQ(send->x(), send0.x() + 100);
+    EXPECT_EQ(txt->height(), txt0.height() + 50);
+    EXPECT_EQ(clear->y(), clear0.y() + 50);
+
+    // Narrower than at load: the horizontal layout stays as it was.
+    w->resize(load.width() - 100, load.height());
+    QApplication::processEvents();
+    EXPECT_EQ(cbo->width(), cbo0.width() + 100);
+    EXPECT_EQ(send->x(), send0.x() + 100);
+    EXPECT_EQ(txt->height(), txt0.height());
+    // Too low for a receive box of 750 twips: nothing changes.
+    const int tooLow = load.height() - txt0.height() + TwipsToPixels(750);
+    w->resize(load.width(), tooLow);
+    QApplication::processEvents();
+    EXPECT_EQ(txt->height(), txt0.height());
+    EXPECT_EQ(clear->y(), clear0.y());
+}
+
+}  // namespace
+}  // namespace lintor::test
