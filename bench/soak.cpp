@@ -34,16 +34,19 @@
 
 namespace {
 
-// Answers every question as an operator commissioning a machine would: yes,
-// but no device reset after each registration. Counts the messages.
+// Answers every question as an operator commissioning a machine would.
+// Counts the messages.
 class SoakOperator : public lintor::Operator {
 public:
     int messages = 0;
     lintor::Answer Show(const lintor::Message& m) override {
         ++messages;
         if (m.buttons == lintor::Buttons::Ok) return lintor::Answer::Ok;
-        return m.text.find("リセットしますか") != std::string::npos ? lintor::Answer::No
-                                                                    : lintor::Answer::Yes;
+        // No device reset after each registration, and the acquired table is
+        // not saved to a file (that would open the file dialog).
+        if (m.text.find("リセットしますか") != std::string::npos) return lintor::Answer::No;
+        if (m.text.find("ファイルに保存しますか") != std::string::npos) return lintor::Answer::No;
+        return lintor::Answer::Yes;
     }
     void ProgressSetValue(float) override {}
     void ProgressShow() override {}
@@ -119,8 +122,9 @@ int main(int argc, char** argv) {
     bool busy = false;
     QObject::connect(shell.main()->tmrComm(), &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        // A tick follows the previous one by 500 ms plus the probe's 40 ms of waits.
-        if (lastTick >= 0 && !busy) lateness.push_back(now - lastTick - 540);
+        // A tick follows the previous one by the 500 ms interval plus the
+        // probe's own waits; the period is watched for drift.
+        if (lastTick >= 0 && !busy) lateness.push_back(now - lastTick);
         lastTick = now;
     });
 
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
     const long rss0 = statusKb("VmRSS:");
     const int fd0 = countEntries("/proc/self/fd");
     const int shm0 = countEntries("/dev/shm");
-    std::printf("minute  VmRSS_kB  VmHWM_kB  fds  shm  mode_changes  cycles  probe_late_ms(mean/max)\n");
+    std::printf("minute  VmRSS_kB  VmHWM_kB  fds  shm  mode_changes  cycles  probe_period_ms(mean/max)\n");
     auto report = [&](const char* label) {
         double mean = 0;
         qint64 worst = 0;
@@ -164,7 +168,12 @@ int main(int argc, char** argv) {
             shell.regist()->cmdRegistClick();
             shell.regist()->cmdAcquireClick();
             ++registered;
-            acquiredSame += shell.state.gtypEvents == table;
+            // The device keeps the commands (not the comments).
+            bool same = true;
+            for (int n = 1; n <= lintor::MaxEventNo; ++n) {
+                same = same && shell.state.gtypEvents[n].Commands == table[n].Commands;
+            }
+            acquiredSame += same;
         } else {
             // SET -> DIRECT -> NORMAL -> SET ...
             shell.main()->optMode((shell.main()->modeIndex() + 1) % 3)->click();
