@@ -61,12 +61,8 @@ int64_t LongToUnsigned(int32_t value) {
 }
 
 std::string UnitToStr(int16_t moveUnit) {
-    switch (static_cast<uint16_t>(moveUnit) >> 12) {
-        case 0: return "mm";
-        case 1: return "回転";
-        case 2: return "°";
-        default: return "";
-    }
+    const unsigned unit = static_cast<uint16_t>(moveUnit) >> 12;
+    return unit < kUnitNames.size() ? kUnitNames[unit] : "";
 }
 
 uint32_t CategoryColor(const EventRecord& e) {

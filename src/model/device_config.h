@@ -1,10 +1,16 @@
 // The device-wide detailed settings (gtypConfig).
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 
 namespace lintor {
+
+// The travel units of MoveUnit's top four bits (0, 1, 2), as the operator
+// reads them.
+inline constexpr std::array<const char*, 3> kUnitNames = {"mm", "回転", "°"};
 
 // The built-in initial-setting command used wherever DefaultInit is empty.
 inline constexpr const char* DefaultInitCommand = "0900001F4006400007D0";

@@ -52,7 +52,10 @@ struct ConfigForm {
 };
 
 // The entries of cboUnit.
-inline constexpr std::array<const char*, 3> kUnitEntries = {"1mm", "1回転", "1°"};
+// The entries of cboUnit: one of each travel unit.
+inline const std::array<std::string, 3> kUnitEntries = {
+    std::string("1") + kUnitNames[0], std::string("1") + kUnitNames[1],
+    std::string("1") + kUnitNames[2]};
 
 // A box of the dialog whose value is out of range: its name and the message.
 struct ConfigFormError {

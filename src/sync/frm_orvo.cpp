@@ -131,7 +131,7 @@ frmORVO::frmORVO(WindowContext& context)
     // Loading: below the main window, the units with the first chosen, and
     // the settings held now taken as differing from the device's.
     placeBelowMain();
-    for (const char* unit : kUnitEntries) cboUnit_->addItem(QString::fromUtf8(unit));
+    for (const std::string& unit : kUnitEntries) cboUnit_->addItem(toQt(unit));
     cboUnit_->setCurrentIndex(0);
     txtAuto_->setEnabled(false);
     optStep_[1]->setChecked(true);
