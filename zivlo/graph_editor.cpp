@@ -27,7 +27,7 @@ using lintor::MotionField;
 
 namespace {
 
-constexpr int kSamples = 240;
+constexpr int kSamples = 160;
 
 QString Utf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
@@ -35,6 +35,24 @@ QString Utf8(const std::string& s) {
 
 QString Grouped(double v, int decimals = 0) {
     return QLocale(QLocale::English).toString(v, 'f', decimals);
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about five ticks.
+double NiceStep(double span) {
+    if (!(span > 0)) return 1;
+    const double raw = span / 5;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * p >= raw) return m * p;
+    return 10 * p;
+}
+
+// The axis spans min..max with ticks at round values from 0.
+void SetAxis(QValueAxis* a, double min, double max) {
+    a->setRange(min, max);
+    a->setTickType(QValueAxis::TicksDynamic);
+    a->setTickAnchor(0);
+    a->setTickInterval(NiceStep(max - min));
 }
 
 QValueAxis* MakeAxis(const QString& title, const char* name) {
@@ -335,6 +353,8 @@ void GraphEditor::markField(MotionField f) {
         {txtStopRate_, MotionField::StopRate},   {txtAccel_, MotionField::AccelPulses},
         {txtDecel_, MotionField::DecelPulses},   {txtTravel_, MotionField::Travel},
     };
+    if (f == markedField_) return;  // restyling is costly: only on a change
+    markedField_ = f;
     for (const auto& [box, field] : boxes)
         box->setStyleSheet(field == f ? QStringLiteral("QLineEdit { background: #ffe0e0; }")
                                       : QString());
@@ -350,8 +370,8 @@ void GraphEditor::updateSummary() {
     if (!separate) {
         // One table: the deceleration mirrors the acceleration.
         const QSignalBlocker b1(txtStopRate_), b2(txtDecel_);
-        txtStopRate_->setText(txtStartRate_->text());
-        txtDecel_->setText(txtAccel_->text());
+        if (txtStopRate_->text() != txtStartRate_->text()) txtStopRate_->setText(txtStartRate_->text());
+        if (txtDecel_->text() != txtAccel_->text()) txtDecel_->setText(txtAccel_->text());
     }
     for (QRadioButton* o : optDirection_) o->setEnabled(!d.absolute);
 
@@ -431,13 +451,11 @@ void GraphEditor::updatePlot() {
     velocitySeries_->replace(v);
     positionSeries_->replace(x);
     topRateSeries_->replace(top);
-    velocityTime_->setRange(0, tEnd);
-    positionTime_->setRange(0, tEnd);
-    velocityRate_->setRange(0, vMax * 1.08);
-    velocityRate_->applyNiceNumbers();
-    const double pad = std::max(xMax - xMin, 1e-6) * 0.05;
-    positionValue_->setRange(xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
-    positionValue_->applyNiceNumbers();
+    SetAxis(velocityTime_, 0, tEnd);
+    SetAxis(positionTime_, 0, tEnd);
+    SetAxis(velocityRate_, 0, vMax * 1.08);
+    const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
+    SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
     positionValue_->setTitleText(
         QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
 }

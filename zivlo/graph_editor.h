@@ -71,6 +71,7 @@ private:
     QString parseError_;
     lintor::MotionField parseField_ = lintor::MotionField::None;
     bool loading_ = false;
+    lintor::MotionField markedField_ = lintor::MotionField::None;
 
     std::array<QRadioButton*, 2> optCurve_{};
     std::array<QRadioButton*, 2> optTable_{};
