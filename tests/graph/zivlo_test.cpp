@@ -12,6 +12,11 @@
 
 #include "graph/motion_design.h"
 #include "graph/shared_block.h"
+#include "link/link.h"
+#include "support/fake_operator.h"
+#include "support/sim_device.h"
+#include "sync/acquisition.h"
+#include "sync/registration.h"
 #include "zivlo/graph_editor.h"
 #include "zivlo/graph_service.h"
 
@@ -133,6 +138,44 @@ TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
     EXPECT_FALSE(Find<QLineEdit>(e, "txtDecel")->isEnabled());
     EXPECT_EQ(Find<QLineEdit>(e, "txtDecel")->text(), "4000");
     EXPECT_EQ(Find<QLineEdit>(e, "txtStopRate")->text(), "800");
+}
+
+TEST_F(ZivloTest, ADesignRegisteredAndAcquiredBackShowsTheSameMotion) {
+    MotionDesign d = lintor::DefaultMotion(kRev200);
+    d.curve = MotionCurve::SCurve;
+    d.topRate = 8000;
+    d.ccw = true;
+    d.travelAmount = 7.5;
+    const auto cmds = lintor::BuildMotionCommands(d);
+    ASSERT_TRUE(cmds.has_value());
+
+    lintor::test::FakeTransport port;
+    lintor::test::SimDevice sim;
+    sim.attach(port);
+    port.open();
+    sim.answer("SET\r\n");
+    lintor::Link link(port);
+    lintor::test::FakeOperator op;
+    lintor::AppState state;
+    state.gtypConfig.MoveUnit = static_cast<int16_t>(kRev200);
+    state.gtypEvents[3].Commands = {cmds->initial, cmds->move, "", ""};
+    state.gtypEvents[3].Flags = lintor::EventFlags::OverrideRelative;
+    ASSERT_EQ(lintor::RegistEvent(link, state, 3), "");
+    state.gtypEvents = {};
+    ASSERT_TRUE(lintor::AcquireAllEvents(link, op, state));
+    const lintor::EventRecord& ev = state.gtypEvents[3];
+    const auto back = lintor::MotionFromCommands(ev.Commands[0], ev.Commands[1], false, kRev200);
+    ASSERT_TRUE(back.has_value());
+
+    sent.Params = lintor::StoreMotion(*back, ev.Graph);
+    block.Write(sent);
+    GraphEditor* e = open();
+    EXPECT_EQ(e->design(), d);
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "7.5");
+    EXPECT_TRUE(Find<QRadioButton>(e, "optCurve_1")->isChecked());
+    const auto shown = e->editedCommands();
+    EXPECT_EQ(shown[0].toStdString(), ev.Commands[0]);
+    EXPECT_EQ(shown[1].toStdString(), ev.Commands[1]);
 }
 
 TEST_F(ZivloTest, AShortTravelShowsTheTriangleTruthfully) {
