@@ -217,6 +217,7 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         chart = new QChart;
         chart->setTitle(title);
         chart->legend()->hide();
+        chart->legend()->setAlignment(Qt::AlignTop);
         chart->setMargins(QMargins(4, 4, 4, 4));
         chart->setBackgroundRoundness(0);
         view = new QChartView(chart, this);
@@ -230,6 +231,8 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     velocitySeries_->setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 2));
     topRateSeries_ = new QLineSeries;
     topRateSeries_->setPen(QPen(QColor(0xc0, 0x40, 0x40), 1, Qt::DashLine));
+    topRateSeries_->setName(QStringLiteral("高速パルス速度（到達しない）"));
+    velocitySeries_->setName(QStringLiteral("速度"));
     positionSeries_ = new QLineSeries;
     positionSeries_->setPen(QPen(QColor(0x20, 0x90, 0x40), 2));
     velocityChart_->addSeries(velocitySeries_);
@@ -393,10 +396,10 @@ void GraphEditor::updateSummary() {
             .arg(Grouped((v1 - v0) / t));
     };
     const double top = std::max(p.peakRate, static_cast<double>(d.topRate));
-    lblAccelInfo_->setText(parsed_ ? rampInfo(static_cast<double>(d.accelPulses), p.startRate, top)
+    lblAccelInfo_->setText(valid() ? rampInfo(static_cast<double>(d.accelPulses), p.startRate, top)
                                    : QString());
     lblDecelInfo_->setText(
-        parsed_ ? rampInfo(static_cast<double>(d.effectiveDecelPulses()), p.stopRate, top)
+        valid() ? rampInfo(static_cast<double>(d.effectiveDecelPulses()), p.stopRate, top)
                 : QString());
 
     if (valid()) {
@@ -425,7 +428,8 @@ void GraphEditor::updateSummary() {
 
 void GraphEditor::updatePlot() {
     QList<QPointF> v, x, top;
-    const bool show = parsed_ && profile_.totalTime() > 0;
+    // An invalid design is not drawn: the plot shows only what would run.
+    const bool show = valid() && profile_.totalTime() > 0;
     double tEnd = 1, vMax = 1, xMin = 0, xMax = 1;
     if (show) {
         const auto points = lintor::SampleProfile(profile_, kSamples);
@@ -451,6 +455,7 @@ void GraphEditor::updatePlot() {
     velocitySeries_->replace(v);
     positionSeries_->replace(x);
     topRateSeries_->replace(top);
+    velocityChart_->legend()->setVisible(!top.isEmpty());
     SetAxis(velocityTime_, 0, tEnd);
     SetAxis(positionTime_, 0, tEnd);
     SetAxis(velocityRate_, 0, vMax * 1.08);
