@@ -1,142 +1,489 @@
 #include "zivlo/graph_editor.h"
 
-#include <QCloseEvent>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPen>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
 
 namespace zivlo {
 
-QString CheckCommandText(const QString& text) {
-    if (text.isEmpty()) return {};
-    static const QRegularExpression hexPairs(QStringLiteral("^(?:[0-9A-F]{2})+$"));
-    if (text.size() > 32) return QStringLiteral("32文字以内で入力してください。");
-    if (!hexPairs.match(text).hasMatch())
-        return QStringLiteral("16進数2桁の組で入力してください。");
-    bool ok = false;
-    const int count = text.left(2).toInt(&ok, 16);
-    if (count < 1 || text.size() != 2 * (count + 1))
-        return QStringLiteral("先頭のバイト数と長さが合っていません。");
-    return {};
+using lintor::MotionCurve;
+using lintor::MotionDesign;
+using lintor::MotionField;
+
+namespace {
+
+constexpr int kSamples = 160;
+
+QString Utf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
-GraphEditor::GraphEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
+QString Grouped(double v, int decimals = 0) {
+    return QLocale(QLocale::English).toString(v, 'f', decimals);
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about five ticks.
+double NiceStep(double span) {
+    if (!(span > 0)) return 1;
+    const double raw = span / 5;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * p >= raw) return m * p;
+    return 10 * p;
+}
+
+// The axis spans min..max with ticks at round values from 0.
+void SetAxis(QValueAxis* a, double min, double max) {
+    a->setRange(min, max);
+    a->setTickType(QValueAxis::TicksDynamic);
+    a->setTickAnchor(0);
+    a->setTickInterval(NiceStep(max - min));
+}
+
+QValueAxis* MakeAxis(const QString& title, const char* name) {
+    auto* a = new QValueAxis;
+    a->setObjectName(QString::fromLatin1(name));
+    a->setTitleText(title);
+    a->setLabelFormat(QStringLiteral("%.6g"));
+    a->setTickCount(6);
+    return a;
+}
+
+}  // namespace
+
+GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmGraph"));
-    setWindowTitle(QStringLiteral("ZIVLO 簡易動作登録"));
+    setWindowTitle(QStringLiteral("ZIVLO 簡易動作登録 - 動作設計"));
+    setModal(false);
+    loading_ = true;  // no refresh before every control exists
 
-    auto* layout = new QVBoxLayout(this);
+    auto* root = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    root->addLayout(left, 0);
 
-    auto* fraCommands = new QGroupBox(QStringLiteral("コマンド"), this);
-    fraCommands->setObjectName(QStringLiteral("fraCommands"));
-    auto* commandForm = new QFormLayout(fraCommands);
-    auto* validator =
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,32}")), this);
-    for (int i = 0; i < 4; ++i) {
-        auto* box = new QLineEdit(fraCommands);
-        box->setObjectName(QStringLiteral("txtCommand_%1").arg(i));
-        box->setMaxLength(32);
-        box->setValidator(validator);
-        connect(box, &QLineEdit::textEdited, this, [box, this](const QString& t) {
-            const int pos = box->cursorPosition();
-            box->setText(t.toUpper());
-            box->setCursorPosition(pos);
-            updateState();
-        });
-        txtCommand_[static_cast<std::size_t>(i)] = box;
-        commandForm->addRow(QStringLiteral("コマンド%1").arg(i + 1), box);
-    }
-    layout->addWidget(fraCommands);
+    // The curve and the tables.
+    auto* fraCurve = new QGroupBox(QStringLiteral("加減速方式"), this);
+    fraCurve->setObjectName(QStringLiteral("fraCurve"));
+    auto* curveRow = new QHBoxLayout(fraCurve);
+    auto* fraTable = new QGroupBox(QStringLiteral("加減速テーブル"), this);
+    fraTable->setObjectName(QStringLiteral("fraTable"));
+    auto* tableRow = new QHBoxLayout(fraTable);
+    auto addPair = [this](std::array<QRadioButton*, 2>& pair, const char* name, QWidget* frame,
+                          QHBoxLayout* row, const char* a, const char* b) {
+        auto* group = new QButtonGroup(frame);
+        for (int i = 0; i < 2; ++i) {
+            auto* o = new QRadioButton(QString::fromUtf8(i == 0 ? a : b), frame);
+            o->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(i));
+            group->addButton(o, i);
+            row->addWidget(o);
+            pair[static_cast<std::size_t>(i)] = o;
+            connect(o, &QRadioButton::toggled, this, [this](bool on) {
+                if (on) refresh();
+            });
+        }
+        pair[0]->setChecked(true);
+    };
+    addPair(optCurve_, "optCurve", fraCurve, curveRow, "直線", "Ｓ字");
+    addPair(optTable_, "optTable", fraTable, tableRow, "加減速共通", "加減速別々");
+    left->addWidget(fraCurve);
+    left->addWidget(fraTable);
 
-    auto* fraParams = new QGroupBox(QStringLiteral("パラメータ"), this);
-    fraParams->setObjectName(QStringLiteral("fraParams"));
-    auto* paramForm = new QFormLayout(fraParams);
-    for (int i = 0; i < 4; ++i) {
-        auto* box = new QDoubleSpinBox(fraParams);
-        box->setObjectName(QStringLiteral("dblReal_%1").arg(i));
-        box->setRange(-1e12, 1e12);
-        box->setDecimals(3);
-        dblReal_[static_cast<std::size_t>(i)] = box;
-        paramForm->addRow(QStringLiteral("実数%1").arg(i + 1), box);
-    }
-    lblMoveUnit_ = new QLabel(fraParams);
+    // Rates and ramps.
+    auto* fraSpeed = new QGroupBox(QStringLiteral("速度と加減速"), this);
+    fraSpeed->setObjectName(QStringLiteral("fraSpeed"));
+    auto* speed = new QGridLayout(fraSpeed);
+    int row = 0;
+    auto addRow = [&](const char* caption, QLineEdit* box, QLabel** label, QLabel* info) {
+        auto* l = new QLabel(QString::fromUtf8(caption), fraSpeed);
+        if (label) *label = l;
+        l->setBuddy(box);
+        speed->addWidget(l, row, 0);
+        speed->addWidget(box, row, 1);
+        if (info) speed->addWidget(info, row, 2);
+        ++row;
+    };
+    txtStartRate_ = addNumberBox("txtStartRate", 7);
+    txtTopRate_ = addNumberBox("txtTopRate", 7);
+    txtStopRate_ = addNumberBox("txtStopRate", 7);
+    txtAccel_ = addNumberBox("txtAccel", 8);
+    txtDecel_ = addNumberBox("txtDecel", 8);
+    lblAccelInfo_ = new QLabel(fraSpeed);
+    lblAccelInfo_->setObjectName(QStringLiteral("lblAccelInfo"));
+    lblDecelInfo_ = new QLabel(fraSpeed);
+    lblDecelInfo_->setObjectName(QStringLiteral("lblDecelInfo"));
+    addRow("起動パルス速度(pps)", txtStartRate_, nullptr, nullptr);
+    addRow("高速パルス速度(pps)", txtTopRate_, nullptr, nullptr);
+    addRow("停止パルス速度(pps)", txtStopRate_, &lblStopRate_, nullptr);
+    addRow("加速パルス数", txtAccel_, nullptr, lblAccelInfo_);
+    addRow("減速パルス数", txtDecel_, &lblDecel_, lblDecelInfo_);
+    left->addWidget(fraSpeed);
+
+    // Travel.
+    auto* fraTravel = new QGroupBox(QStringLiteral("移動"), this);
+    fraTravel->setObjectName(QStringLiteral("fraTravel"));
+    auto* travel = new QGridLayout(fraTravel);
+    auto* positionRow = new QHBoxLayout;
+    auto* directionRow = new QHBoxLayout;
+    addPair(optPosition_, "optPosition", fraTravel, positionRow, "相対位置（移動量）",
+            "絶対位置（目標位置）");
+    addPair(optDirection_, "optDirection", fraTravel, directionRow, "CW", "CCW");
+    travel->addWidget(new QLabel(QStringLiteral("位置指定"), fraTravel), 0, 0);
+    travel->addLayout(positionRow, 0, 1, 1, 2);
+    travel->addWidget(new QLabel(QStringLiteral("回転方向"), fraTravel), 1, 0);
+    travel->addLayout(directionRow, 1, 1, 1, 2);
+    txtTravel_ = new QLineEdit(fraTravel);
+    txtTravel_->setObjectName(QStringLiteral("txtTravel"));
+    txtTravel_->setMaxLength(16);
+    txtTravel_->setAlignment(Qt::AlignRight);
+    txtTravel_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), txtTravel_));
+    connect(txtTravel_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    lblTravel_ = new QLabel(fraTravel);
+    lblTravel_->setObjectName(QStringLiteral("lblTravel"));
+    lblTravel_->setBuddy(txtTravel_);
+    lblTravelPulses_ = new QLabel(fraTravel);
+    lblTravelPulses_->setObjectName(QStringLiteral("lblTravelPulses"));
+    travel->addWidget(lblTravel_, 2, 0);
+    travel->addWidget(txtTravel_, 2, 1);
+    travel->addWidget(lblTravelPulses_, 2, 2);
+    lblMoveUnit_ = new QLabel(fraTravel);
     lblMoveUnit_->setObjectName(QStringLiteral("lblMoveUnit"));
-    paramForm->addRow(QStringLiteral("移動単位"), lblMoveUnit_);
-    layout->addWidget(fraParams);
+    travel->addWidget(lblMoveUnit_, 3, 0, 1, 3);
+    left->addWidget(fraTravel);
+
+    // What the motion comes to.
+    auto* fraResult = new QGroupBox(QStringLiteral("結果"), this);
+    fraResult->setObjectName(QStringLiteral("fraResult"));
+    auto* result = new QVBoxLayout(fraResult);
+    lblTotalTime_ = new QLabel(fraResult);
+    lblTotalTime_->setObjectName(QStringLiteral("lblTotalTime"));
+    lblReachedRate_ = new QLabel(fraResult);
+    lblReachedRate_->setObjectName(QStringLiteral("lblReachedRate"));
+    lblReachedRate_->setWordWrap(true);
+    lblCommands_ = new QLabel(fraResult);
+    lblCommands_->setObjectName(QStringLiteral("lblCommands"));
+    lblCommands_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblCommands_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    result->addWidget(lblTotalTime_);
+    result->addWidget(lblReachedRate_);
+    result->addWidget(lblCommands_);
+    left->addWidget(fraResult);
 
     lblError_ = new QLabel(this);
     lblError_->setObjectName(QStringLiteral("lblError"));
-    layout->addWidget(lblError_);
+    lblError_->setWordWrap(true);
+    lblError_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblError_->setMinimumHeight(fontMetrics().height() * 3);
+    lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    left->addWidget(lblError_);
+    left->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    cmdOK_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel_ = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    cmdOK_->setDefault(true);
+    cmdCancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    layout->addWidget(buttons);
-
+    buttons->addWidget(cmdOK_);
+    buttons->addWidget(cmdCancel_);
+    left->addLayout(buttons);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
-        updateState();
-        if (!cmdOK_->isEnabled()) return;
-        closingWithResult_ = true;
-        hide();
-        closingWithResult_ = false;
-        emit finished(true);
+        refresh();
+        if (valid()) accept();
     });
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] {
-        hide();
-        emit finished(false);
-    });
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The plot: velocity and position over time.
+    auto* plots = new QVBoxLayout;
+    root->addLayout(plots, 1);
+    auto makeChart = [this](const QString& title, QChart*& chart, QChartView*& view,
+                            const char* name) {
+        chart = new QChart;
+        chart->setTitle(title);
+        chart->legend()->hide();
+        chart->legend()->setAlignment(Qt::AlignTop);
+        chart->setMargins(QMargins(4, 4, 4, 4));
+        chart->setBackgroundRoundness(0);
+        view = new QChartView(chart, this);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setMinimumSize(520, 250);
+    };
+    makeChart(QStringLiteral("速度 − 時間"), velocityChart_, chtVelocity_, "chtVelocity");
+    makeChart(QStringLiteral("位置 − 時間"), positionChart_, chtPosition_, "chtPosition");
+    velocitySeries_ = new QLineSeries;
+    velocitySeries_->setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 2));
+    topRateSeries_ = new QLineSeries;
+    topRateSeries_->setPen(QPen(QColor(0xc0, 0x40, 0x40), 1, Qt::DashLine));
+    topRateSeries_->setName(QStringLiteral("高速パルス速度（到達しない）"));
+    velocitySeries_->setName(QStringLiteral("速度"));
+    positionSeries_ = new QLineSeries;
+    positionSeries_->setPen(QPen(QColor(0x20, 0x90, 0x40), 2));
+    velocityChart_->addSeries(velocitySeries_);
+    velocityChart_->addSeries(topRateSeries_);
+    positionChart_->addSeries(positionSeries_);
+    velocityTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axVelocityTime");
+    velocityRate_ = MakeAxis(QStringLiteral("速度 (pps)"), "axVelocityRate");
+    positionTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axPositionTime");
+    positionValue_ = MakeAxis(QStringLiteral("位置"), "axPositionValue");
+    velocityChart_->addAxis(velocityTime_, Qt::AlignBottom);
+    velocityChart_->addAxis(velocityRate_, Qt::AlignLeft);
+    positionChart_->addAxis(positionTime_, Qt::AlignBottom);
+    positionChart_->addAxis(positionValue_, Qt::AlignLeft);
+    for (QLineSeries* s : {velocitySeries_, topRateSeries_}) {
+        s->attachAxis(velocityTime_);
+        s->attachAxis(velocityRate_);
+    }
+    positionSeries_->attachAxis(positionTime_);
+    positionSeries_->attachAxis(positionValue_);
+    plots->addWidget(chtVelocity_, 1);
+    plots->addWidget(chtPosition_, 1);
+
+    loading_ = false;
+    load(lintor::GraphShare{lintor::GraphParams::Defaults(), 1});
 }
 
-void GraphEditor::load(const lintor::GraphShare& share, const std::array<QString, 4>& commands) {
+QLineEdit* GraphEditor::addNumberBox(const char* name, int maxLength) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxLength(maxLength);
+    box->setAlignment(Qt::AlignRight);
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), box));
+    connect(box, &QLineEdit::textChanged, this, [this] { refresh(); });
+    return box;
+}
+
+void GraphEditor::load(const lintor::GraphShare& share) {
     loaded_ = share;
-    for (std::size_t i = 0; i < 4; ++i) {
-        txtCommand_[i]->setText(commands[i]);
-        dblReal_[i]->setValue(share.Params.RealParams[i]);
-        shown_[i] = dblReal_[i]->value();
+    auto design = lintor::LoadMotion(share.Params, share.MoveUnit);
+    showDesign(design ? *design : lintor::DefaultMotion(share.MoveUnit));
+}
+
+void GraphEditor::showDesign(const MotionDesign& d) {
+    loading_ = true;
+    optCurve_[d.curve == MotionCurve::SCurve ? 1 : 0]->setChecked(true);
+    optTable_[d.separateTables ? 1 : 0]->setChecked(true);
+    optPosition_[d.absolute ? 1 : 0]->setChecked(true);
+    optDirection_[d.ccw ? 1 : 0]->setChecked(true);
+    txtStartRate_->setText(QString::number(d.startRate));
+    txtTopRate_->setText(QString::number(d.topRate));
+    txtStopRate_->setText(QString::number(d.stopRate));
+    txtAccel_->setText(QString::number(d.accelPulses));
+    txtDecel_->setText(QString::number(d.decelPulses));
+    txtTravel_->setText(QString::number(d.travelAmount, 'f', 4)
+                            .remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    design_.moveUnit = d.moveUnit;
+    loading_ = false;
+    refresh();
+}
+
+void GraphEditor::readEntries() {
+    MotionDesign d;
+    d.moveUnit = loaded_.MoveUnit;
+    d.curve = optCurve_[1]->isChecked() ? MotionCurve::SCurve : MotionCurve::Linear;
+    d.separateTables = optTable_[1]->isChecked();
+    d.absolute = optPosition_[1]->isChecked();
+    d.ccw = !d.absolute && optDirection_[1]->isChecked();
+    parsed_ = true;
+    parseError_.clear();
+    parseField_ = MotionField::None;
+    auto number = [this](QLineEdit* box, const char* what, MotionField f, int64_t& out) {
+        bool ok = false;
+        const qlonglong v = box->text().toLongLong(&ok);
+        if (ok) {
+            out = v;
+        } else if (parsed_) {
+            parsed_ = false;
+            parseError_ = QString::fromUtf8(what) + QStringLiteral("異常。数値と認識できません。");
+            parseField_ = f;
+        }
+    };
+    number(txtStartRate_, "起動パルス速度", MotionField::StartRate, d.startRate);
+    number(txtTopRate_, "高速パルス速度", MotionField::TopRate, d.topRate);
+    number(txtAccel_, "加速パルス数", MotionField::AccelPulses, d.accelPulses);
+    if (d.separateTables) {
+        number(txtStopRate_, "停止パルス速度", MotionField::StopRate, d.stopRate);
+        number(txtDecel_, "減速パルス数", MotionField::DecelPulses, d.decelPulses);
+    } else {
+        d.stopRate = d.startRate;
+        d.decelPulses = d.accelPulses;
     }
-    lblMoveUnit_->setText(QString::number(share.MoveUnit));
-    updateState();
+    bool ok = false;
+    const double amount = txtTravel_->text().toDouble(&ok);
+    if (ok) {
+        d.travelAmount = amount;
+    } else if (parsed_) {
+        parsed_ = false;
+        parseError_ = QStringLiteral("移動量異常。数値と認識できません。");
+        parseField_ = MotionField::Travel;
+    }
+    design_ = d;
+}
+
+void GraphEditor::refresh() {
+    if (loading_) return;
+    readEntries();
+    check_ = parsed_ ? lintor::CheckMotion(design_) : lintor::MotionCheck{};
+    profile_ = lintor::ComputeProfile(design_);
+    updateSummary();
+    updatePlot();
+}
+
+QString GraphEditor::errorText() const {
+    return parsed_ ? Utf8(check_.message) : parseError_;
+}
+
+void GraphEditor::markField(MotionField f) {
+    const std::pair<QLineEdit*, MotionField> boxes[] = {
+        {txtStartRate_, MotionField::StartRate}, {txtTopRate_, MotionField::TopRate},
+        {txtStopRate_, MotionField::StopRate},   {txtAccel_, MotionField::AccelPulses},
+        {txtDecel_, MotionField::DecelPulses},   {txtTravel_, MotionField::Travel},
+    };
+    if (f == markedField_) return;  // restyling is costly: only on a change
+    markedField_ = f;
+    for (const auto& [box, field] : boxes)
+        box->setStyleSheet(field == f ? QStringLiteral("QLineEdit { background: #ffe0e0; }")
+                                      : QString());
+}
+
+void GraphEditor::updateSummary() {
+    const MotionDesign& d = design_;
+    const bool separate = d.separateTables;
+    txtStopRate_->setEnabled(separate);
+    txtDecel_->setEnabled(separate);
+    lblStopRate_->setEnabled(separate);
+    lblDecel_->setEnabled(separate);
+    if (!separate) {
+        // One table: the deceleration mirrors the acceleration.
+        const QSignalBlocker b1(txtStopRate_), b2(txtDecel_);
+        if (txtStopRate_->text() != txtStartRate_->text()) txtStopRate_->setText(txtStartRate_->text());
+        if (txtDecel_->text() != txtAccel_->text()) txtDecel_->setText(txtAccel_->text());
+    }
+    for (QRadioButton* o : optDirection_) o->setEnabled(!d.absolute);
+
+    const QString unit = Utf8(lintor::MotionUnitText(d.moveUnit));
+    const int ppu = lintor::MotionPulsesPerUnit(d.moveUnit);
+    lblTravel_->setText((d.absolute ? QStringLiteral("目標位置(") : QStringLiteral("移動量(")) +
+                        unit + QStringLiteral(")"));
+    lblMoveUnit_->setText(QStringLiteral("移動単位: 1%1 = %2 パルス").arg(unit).arg(ppu));
+    lblTravelPulses_->setText(
+        parsed_ ? QStringLiteral("= %1 パルス").arg(Grouped(static_cast<double>(d.travelPulses())))
+                : QString());
+
+    const lintor::MotionProfile& p = profile_;
+    auto rampInfo = [](double pulses, double v0, double v1) {
+        if (pulses <= 0 || v0 + v1 <= 0) return QString();
+        const double t = 2 * pulses / (v0 + v1);
+        return QStringLiteral("%1 ms, %2 pps/s")
+            .arg(Grouped(t * 1000, 1))
+            .arg(Grouped((v1 - v0) / t));
+    };
+    const double top = std::max(p.peakRate, static_cast<double>(d.topRate));
+    lblAccelInfo_->setText(valid() ? rampInfo(static_cast<double>(d.accelPulses), p.startRate, top)
+                                   : QString());
+    lblDecelInfo_->setText(
+        valid() ? rampInfo(static_cast<double>(d.effectiveDecelPulses()), p.stopRate, top)
+                : QString());
+
+    if (valid()) {
+        lblTotalTime_->setText(QStringLiteral("動作時間: %1 s").arg(Grouped(p.totalTime(), 3)));
+        QString reached = QStringLiteral("到達速度: %1 pps").arg(Grouped(p.reachedRate()));
+        if (p.triangular)
+            reached +=
+                QStringLiteral("（移動量が短く高速パルス速度 %1 pps に届きません: 三角駆動）")
+                    .arg(Grouped(static_cast<double>(d.topRate)));
+        else if (std::lround(p.reachedRate()) != d.topRate)
+            reached += QStringLiteral("（速度レジスタで近い値になります）");
+        lblReachedRate_->setText(reached);
+        const auto cmds = lintor::BuildMotionCommands(d);
+        lblCommands_->setText(cmds ? QStringLiteral("コマンド1: %1\nコマンド2: %2")
+                                         .arg(Utf8(cmds->initial), Utf8(cmds->move))
+                                   : QString());
+    } else {
+        lblTotalTime_->setText(QStringLiteral("動作時間: -"));
+        lblReachedRate_->setText(QStringLiteral("到達速度: -"));
+        lblCommands_->setText(QStringLiteral("コマンド1: -\nコマンド2: -"));
+    }
+    lblError_->setText(errorText());
+    markField(parsed_ ? check_.field : parseField_);
+    cmdOK_->setEnabled(valid());
+}
+
+void GraphEditor::updatePlot() {
+    QList<QPointF> v, x, top;
+    // An invalid design is not drawn: the plot shows only what would run.
+    const bool show = valid() && profile_.totalTime() > 0;
+    double tEnd = 1, vMax = 1, xMin = 0, xMax = 1;
+    if (show) {
+        const auto points = lintor::SampleProfile(profile_, kSamples);
+        const int ppu = lintor::MotionPulsesPerUnit(design_.moveUnit);
+        // Positions in the unit, signed by the direction (absolute: from 0).
+        const bool negative = design_.absolute ? design_.travelPulses() < 0 : design_.ccw;
+        const double sign = negative ? -1.0 : 1.0;
+        v.reserve(static_cast<qsizetype>(points.size()));
+        x.reserve(static_cast<qsizetype>(points.size()));
+        for (const auto& pt : points) {
+            v.append(QPointF(pt.t, pt.v));
+            x.append(QPointF(pt.t, sign * pt.x / ppu));
+        }
+        tEnd = profile_.totalTime();
+        vMax = std::max(profile_.peakRate, static_cast<double>(design_.topRate));
+        const double end = sign * profile_.totalPulses() / ppu;
+        xMin = std::min(0.0, end);
+        xMax = std::max(0.0, end);
+        if (profile_.triangular)
+            top = {QPointF(0, static_cast<double>(design_.topRate)),
+                   QPointF(tEnd, static_cast<double>(design_.topRate))};
+    }
+    velocitySeries_->replace(v);
+    positionSeries_->replace(x);
+    topRateSeries_->replace(top);
+    velocityChart_->legend()->setVisible(!top.isEmpty());
+    SetAxis(velocityTime_, 0, tEnd);
+    SetAxis(positionTime_, 0, tEnd);
+    SetAxis(velocityRate_, 0, vMax * 1.08);
+    const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
+    SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
+    positionValue_->setTitleText(
+        QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
 }
 
 lintor::GraphShare GraphEditor::editedShare() const {
     lintor::GraphShare s = loaded_;
-    for (std::size_t i = 0; i < 4; ++i) {
-        // A value the box could not show exactly stays as it came unless
-        // the person changed it.
-        if (dblReal_[i]->value() != shown_[i]) s.Params.RealParams[i] = dblReal_[i]->value();
-    }
-    s.Params.IntParams[25] = 1;  // made here: a graph event
+    s.Params = lintor::StoreMotion(design_, loaded_.Params);
     return s;
 }
 
 std::array<QString, 4> GraphEditor::editedCommands() const {
     std::array<QString, 4> out;
-    for (std::size_t i = 0; i < 4; ++i) out[i] = txtCommand_[i]->text();
+    if (const auto cmds = lintor::BuildMotionCommands(design_)) {
+        out[0] = Utf8(cmds->initial);
+        out[1] = Utf8(cmds->move);
+    }
     return out;
 }
 
-void GraphEditor::updateState() {
-    QString error;
-    for (std::size_t i = 0; i < 4 && error.isEmpty(); ++i) {
-        const QString why = CheckCommandText(txtCommand_[i]->text());
-        if (!why.isEmpty()) error = QStringLiteral("コマンド%1: %2").arg(i + 1).arg(why);
-    }
-    lblError_->setText(error);
-    cmdOK_->setEnabled(error.isEmpty());
-}
-
-void GraphEditor::closeEvent(QCloseEvent* event) {
+void GraphEditor::done(int r) {
     const bool wasOpen = isVisible();
-    QWidget::closeEvent(event);
-    if (event->isAccepted() && wasOpen && !closingWithResult_) emit finished(false);
+    QDialog::done(r);
+    if (wasOpen) emit designFinished(r == QDialog::Accepted && valid());
 }
 
 }  // namespace zivlo

@@ -1,55 +1,114 @@
-// zivlo's editing window: the motion's command texts and real parameters.
+// zivlo's editing window: a motion designer. The operator sets the rates,
+// the ramps, the curve and the travel; the window plots velocity and
+// position over time as the values change, checks them, and on OK hands
+// back the controller's commands and the design kept in the block.
 #pragma once
 
-#include <QWidget>
-
+#include <QDialog>
 #include <array>
 
+#include "graph/motion_design.h"
 #include "model/graph_params.h"
 
-class QDoubleSpinBox;
+class QChart;
+class QChartView;
 class QLabel;
 class QLineEdit;
+class QLineSeries;
 class QPushButton;
+class QRadioButton;
+class QValueAxis;
 
 namespace zivlo {
 
-// "" when text is a well-formed command text (empty, or pairs of capital
-// hexadecimal digits whose first pair counts the pairs after it, at most
-// 32 characters), else a short reason.
-QString CheckCommandText(const QString& text);
-
-class GraphEditor : public QWidget {
+class GraphEditor : public QDialog {
     Q_OBJECT
 public:
     explicit GraphEditor(QWidget* parent = nullptr);
 
-    // Fills the window from a block and command texts.
-    void load(const lintor::GraphShare& share, const std::array<QString, 4>& commands);
-    // The block as edited: the real parameters from the boxes, the
-    // graph-event marker set, everything else as loaded.
+    // Fills the window from a block: the design a graph event holds, or a
+    // default motion in the block's unit.
+    void load(const lintor::GraphShare& share);
+    // Valid only while valid(): the block with the design (other elements
+    // as loaded) and the commands (Command1, Command2, two empty).
     lintor::GraphShare editedShare() const;
     std::array<QString, 4> editedCommands() const;
 
+    // The design as the entries give it, and whether every value is valid.
+    const lintor::MotionDesign& design() const { return design_; }
+    bool valid() const { return check_.ok() && parsed_; }
+    QString errorText() const;
+    // The profile shown.
+    const lintor::MotionProfile& profile() const { return profile_; }
+
+    // The plotted velocity and position series.
+    QLineSeries* velocitySeries() const { return velocitySeries_; }
+    QLineSeries* positionSeries() const { return positionSeries_; }
+
+    // Recomputes the profile from the entries and redraws the plot.
+    void refresh();
+
 Q_SIGNALS:
     // OK with valid entries (true), Cancel or the close box (false).
-    void finished(bool accepted);
+    void designFinished(bool accepted);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void done(int r) override;
 
 private:
-    void updateState();
+    QLineEdit* addNumberBox(const char* name, int maxLength);
+    void readEntries();
+    void showDesign(const lintor::MotionDesign& d);
+    void updatePlot();
+    void updateSummary();
+    void markField(lintor::MotionField f);
 
     lintor::GraphShare loaded_;
-    std::array<double, 4> shown_{};  // the loaded values as the boxes show them
-    std::array<QLineEdit*, 4> txtCommand_{};
-    std::array<QDoubleSpinBox*, 4> dblReal_{};
+    lintor::MotionDesign design_;
+    lintor::MotionProfile profile_;
+    lintor::MotionCheck check_;
+    bool parsed_ = true;
+    QString parseError_;
+    lintor::MotionField parseField_ = lintor::MotionField::None;
+    bool loading_ = false;
+    lintor::MotionField markedField_ = lintor::MotionField::None;
+
+    std::array<QRadioButton*, 2> optCurve_{};
+    std::array<QRadioButton*, 2> optTable_{};
+    std::array<QRadioButton*, 2> optPosition_{};
+    std::array<QRadioButton*, 2> optDirection_{};
+    QLineEdit* txtStartRate_ = nullptr;
+    QLineEdit* txtTopRate_ = nullptr;
+    QLineEdit* txtStopRate_ = nullptr;
+    QLineEdit* txtAccel_ = nullptr;
+    QLineEdit* txtDecel_ = nullptr;
+    QLineEdit* txtTravel_ = nullptr;
+    QLabel* lblStopRate_ = nullptr;
+    QLabel* lblDecel_ = nullptr;
+    QLabel* lblTravel_ = nullptr;
+    QLabel* lblTravelPulses_ = nullptr;
+    QLabel* lblAccelInfo_ = nullptr;
+    QLabel* lblDecelInfo_ = nullptr;
     QLabel* lblMoveUnit_ = nullptr;
+    QLabel* lblTotalTime_ = nullptr;
+    QLabel* lblReachedRate_ = nullptr;
+    QLabel* lblCommands_ = nullptr;
     QLabel* lblError_ = nullptr;
     QPushButton* cmdOK_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
-    bool closingWithResult_ = false;
+
+    QChart* velocityChart_ = nullptr;
+    QChart* positionChart_ = nullptr;
+    QChartView* chtVelocity_ = nullptr;
+    QChartView* chtPosition_ = nullptr;
+    QLineSeries* velocitySeries_ = nullptr;
+    QLineSeries* topRateSeries_ = nullptr;
+    QLineSeries* positionSeries_ = nullptr;
+    QValueAxis* velocityTime_ = nullptr;
+    QValueAxis* velocityRate_ = nullptr;
+    QValueAxis* positionTime_ = nullptr;
+    QValueAxis* positionValue_ = nullptr;
+    bool finishing_ = false;
 };
 
 }  // namespace zivlo

@@ -37,11 +37,11 @@ void GraphService::ShowGraph() {
     noteCaller();
     if (!editor_) {
         editor_ = new GraphEditor;
-        connect(editor_, &GraphEditor::finished, this, &GraphService::finish);
+        connect(editor_, &GraphEditor::designFinished, this, &GraphService::finish);
     }
     // A new exchange started while the window is open starts over with the
     // parameters taken last.
-    editor_->load(share_, commands_);
+    editor_->load(share_);
     editor_->show();
     editor_->raise();
     editor_->activateWindow();

@@ -1,5 +1,7 @@
 #include "graph/graph_exchange.h"
 
+#include "graph/motion_design.h"
+
 namespace lintor {
 
 void GraphExchange::WriteGlobalMemory(int n) {
@@ -38,15 +40,15 @@ bool GraphExchange::StartStep(const std::function<GraphError()>& call) {
     return true;
 }
 
-void GraphExchange::Start() {
-    WriteGlobalMemory(state_.gintSelectedRow);
+void GraphExchange::Start(int eventNo) {
+    WriteGlobalMemory(eventNo);
     if (!StartStep([this] { return link_.SetStatus(0); })) return;
     timer_ = true;
     if (!StartStep([this] { return link_.LoadParams(); })) return;
     StartStep([this] { return link_.ShowGraph(); });
 }
 
-void GraphExchange::Tick() {
+void GraphExchange::Tick(int selectedEventNo) {
     timer_ = false;
     int32_t status = 0;
     if (link_.GetStatus(status) != GraphError::None) return Fail();
@@ -62,12 +64,14 @@ void GraphExchange::Tick() {
             if (link_.GetCommand(i + 1, commands[static_cast<std::size_t>(i)]) != GraphError::None)
                 return Fail();
         ReadGlobalMemory();
-        const int row = state_.gintSelectedRow;
+        const int row = selectedEventNo;
         if (row >= 1 && row <= MaxEventNo) {
             EventRecord& ev = state_.gtypEvents[row];
             ev.Category = static_cast<uint8_t>(EventCategory::Issue);
             ev.NextEvent = 0;
+            // A motion designed as an absolute target runs as one.
             ev.Flags = EventFlags::OverrideRelative;
+            if (IsAbsoluteMotion(gtypGraph.Params)) ev.Flags |= EventFlags::PositionAbsolute;
             ev.Parameter = 0;
             ev.Commands = commands;
             ev.Graph = gtypGraph.Params;

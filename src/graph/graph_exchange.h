@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "graph/graph_object.h"
-#include "model/graph_params.h"
-#include "graph/shared_block.h"
 #include "base/operator.h"
+#include "graph/graph_object.h"
+#include "graph/shared_block.h"
 #include "model/app_state.h"
+#include "model/graph_params.h"
 
 namespace lintor {
 
@@ -29,14 +29,17 @@ public:
     // Copies the block into gtypGraph. Does nothing without a view.
     void ReadGlobalMemory();
 
-    // Click of cmdGraph: writes the selected event, sets Status 0, enables
-    // the timer, LoadParams, ShowGraph. A call that finds the server gone
+    // Click of cmdGraph for the selected event (gintSelectedRow, 0 when
+    // none): writes its block, sets Status 0, enables the timer, LoadParams,
+    // ShowGraph. A call that finds the server gone
     // re-creates the object and is tried once more; other failures skip
     // their step. If the retry fails too the exchange is abandoned with
     // kGraphUnavailableText.
-    void Start();
-    // One tick of tmrGraph (every 50 ms while timerEnabled()).
-    void Tick();
+    void Start(int eventNo);
+    // One tick of tmrGraph (every 50 ms while timerEnabled()). A result
+    // goes into selectedEventNo, the event selected when it arrives
+    // (nothing is stored when that is not 1..62).
+    void Tick(int selectedEventNo);
     // Abandons an open exchange (main window minimised, mode change):
     // timer off, ResetGraph. Returns ResetGraph's result.
     GraphError Abandon();

@@ -282,7 +282,7 @@ void Shell::wireGraphExchange() {
         if (regist_) regist_->ReadEvent(n);
     };
     regist_->setGraphHook([this] {
-        exchange_->Start();
+        exchange_->Start(state.gintSelectedRow);
         followGraphTimer();
     });
     connect(regist_->tmrGraph(), &QTimer::timeout, this, &Shell::GraphTick);
@@ -291,7 +291,7 @@ void Shell::wireGraphExchange() {
 void Shell::GraphTick() {
     if (!regist_ || !exchange_) return;
     regist_->tmrGraph()->stop();
-    exchange_->Tick();
+    exchange_->Tick(state.gintSelectedRow);
     followGraphTimer();
 }
 
@@ -380,11 +380,11 @@ void Shell::ChangeMode(int index) {
             showWindow("frmRegist", false);
             showWindow("frmDirect", true);
             showWindow("frmCommand", true);
-            graph.ResetGraph();
+            abandonGraphExchange();
             if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->ShowBuilder();
         } else {
             for (const char* name : {"frmRegist", "frmDirect", "frmCommand"}) showWindow(name, false);
-            graph.ResetGraph();
+            abandonGraphExchange();
         }
         main_->setFileItemsEnabled(index == 0);
     });
@@ -415,6 +415,11 @@ void Shell::MinimiseAll() {
             w->setEnabled(false);
         }
     }
+    abandonGraphExchange();
+}
+
+// An open exchange ends without a result: tmrGraph stops, ResetGraph.
+void Shell::abandonGraphExchange() {
     if (exchange_) {
         exchange_->Abandon();
         followGraphTimer();

@@ -134,6 +134,7 @@ private:
     void showWindow(const char* name, bool show);
     void wireGraphExchange();
     void followGraphTimer();
+    void abandonGraphExchange();
 
     Transport& transport_;
     std::unique_ptr<GuiOperator> guiOp_;

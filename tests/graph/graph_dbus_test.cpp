@@ -118,10 +118,10 @@ TEST_F(GraphDBusTest, AnExchangeRunsThroughTheProgram) {
     test::FakeOperator op;
     GraphExchange ex(state, link, block, op);
 
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     EXPECT_TRUE(ex.timerEnabled());
     EXPECT_EQ(block.Read().MoveUnit, 4296);
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
     EXPECT_TRUE(ex.timerEnabled()) << "still open";
 
     // The program finishes (here: another client sets the status for it).
@@ -131,7 +131,7 @@ TEST_F(GraphDBusTest, AnExchangeRunsThroughTheProgram) {
     auto g = f2.Create(e);
     ASSERT_TRUE(g);
     ASSERT_EQ(g->SetStatus(1), GraphError::None);
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
     EXPECT_FALSE(ex.timerEnabled());
     EXPECT_TRUE(op.messages.empty());
     const EventRecord& ev = state.gtypEvents[9];
@@ -200,7 +200,7 @@ TEST_F(GraphDBusTest, CallsAfterTheProgramHasGoneReportServerUnavailable) {
     AppState state;
     test::FakeOperator op;
     GraphExchange ex(state, link, block, op);
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     EXPECT_TRUE(op.messages.empty());
     EXPECT_TRUE(ex.timerEnabled());
     EXPECT_NE(conn.interface()->servicePid(kName).value(), pid);

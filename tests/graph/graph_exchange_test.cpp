@@ -1,11 +1,13 @@
+#include "graph/graph_exchange.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "graph/graph_exchange.h"
 #include "graph/graph_object.h"
-#include "support/fake_operator.h"
+#include "graph/motion_design.h"
 #include "support/fake_graph.h"
+#include "support/fake_operator.h"
 
 namespace lintor {
 namespace {
@@ -76,7 +78,7 @@ TEST_F(GraphExchangeTest, WithoutAViewNothingIsWrittenOrRead) {
 TEST_F(GraphExchangeTest, StartWritesTheSelectedEventThenCallsTheMembersInOrder) {
     state.gintSelectedRow = 0;
     state.gtypConfig.MoveUnit = 4296;
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     EXPECT_EQ(script.calls, (Calls{"#1 SetStatus 0", "#1 LoadParams", "#1 ShowGraph"}));
     EXPECT_EQ(block.writes, 1);
     EXPECT_EQ(sent().MoveUnit, 1);
@@ -103,7 +105,7 @@ TEST_F(GraphExchangeTest, StartRecreatesTheObjectOnceWhenTheServerHasGone) {
         script.calls.clear();
         script.created = 1;
         script.failures[c.member] = {GraphError::ServerUnavailable};
-        ex.Start();
+        ex.Start(state.gintSelectedRow);
         EXPECT_EQ(script.calls, c.expected) << c.member;
         EXPECT_TRUE(ex.timerEnabled()) << c.member;
         EXPECT_TRUE(op.messages.empty()) << c.member;
@@ -113,7 +115,7 @@ TEST_F(GraphExchangeTest, StartRecreatesTheObjectOnceWhenTheServerHasGone) {
 TEST_F(GraphExchangeTest, StartSkipsAStepThatFailsOtherwise) {
     script.failures["LoadParams"] = {GraphError::Other};
     script.failures["SetStatus"] = {GraphError::NotRegistered};
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     EXPECT_EQ(script.calls, (Calls{"#1 SetStatus 0", "#1 LoadParams", "#1 ShowGraph"}));
     EXPECT_TRUE(ex.timerEnabled());
     EXPECT_TRUE(op.messages.empty());
@@ -122,9 +124,8 @@ TEST_F(GraphExchangeTest, StartSkipsAStepThatFailsOtherwise) {
 TEST_F(GraphExchangeTest, StartGivesUpWhenTheRetryFailsOrNoObjectCanBeMade) {
     // The retry on the new object fails as well.
     script.failures["LoadParams"] = {GraphError::ServerUnavailable, GraphError::ServerUnavailable};
-    ex.Start();
-    EXPECT_EQ(script.calls,
-              (Calls{"#1 SetStatus 0", "#1 LoadParams", "create", "#2 LoadParams"}));
+    ex.Start(state.gintSelectedRow);
+    EXPECT_EQ(script.calls, (Calls{"#1 SetStatus 0", "#1 LoadParams", "create", "#2 LoadParams"}));
     EXPECT_FALSE(ex.timerEnabled());
     EXPECT_EQ(op.texts(), (std::vector<std::string>{"グラフプログラムは使用できません。"}));
 
@@ -133,7 +134,7 @@ TEST_F(GraphExchangeTest, StartGivesUpWhenTheRetryFailsOrNoObjectCanBeMade) {
     op.messages.clear();
     script.failures["SetStatus"] = {GraphError::ServerUnavailable};
     script.createResults = {GraphError::NotFound};
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     EXPECT_EQ(script.calls, (Calls{"#2 SetStatus 0", "create failed"}));
     EXPECT_FALSE(ex.timerEnabled());
     EXPECT_EQ(op.texts(), (std::vector<std::string>{"グラフプログラムは使用できません。"}));
@@ -141,10 +142,10 @@ TEST_F(GraphExchangeTest, StartGivesUpWhenTheRetryFailsOrNoObjectCanBeMade) {
 }
 
 TEST_F(GraphExchangeTest, TickKeepsPollingWhileStatusIsZero) {
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     script.calls.clear();
     script.statuses = {0};
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
     EXPECT_TRUE(ex.timerEnabled());
     EXPECT_EQ(script.calls, (Calls{"#1 GetStatus"}));
     EXPECT_FALSE(state.gblnIsDataChanged);
@@ -159,7 +160,7 @@ TEST_F(GraphExchangeTest, AResultReplacesTheSelectedEventButNotItsComment) {
     ev.Commands = {"0201", "0302", "0403", "0504"};
     ev.Comment = "keep me";
     state.gintSelectedRow = 5;
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     state.gintSelectedRow = 12;  // the selection moved while the exchange was open
 
     GraphShare result;
@@ -171,7 +172,7 @@ TEST_F(GraphExchangeTest, AResultReplacesTheSelectedEventButNotItsComment) {
     script.commands = {"0A0B", "", "0C0D0E", ""};
     script.statuses = {1};
     script.calls.clear();
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
 
     EXPECT_EQ(ev.Category, 0);
     EXPECT_EQ(ev.Flags, EventFlags::OverrideRelative);
@@ -189,14 +190,51 @@ TEST_F(GraphExchangeTest, AResultReplacesTheSelectedEventButNotItsComment) {
     EXPECT_EQ(state.gtypEvents[5], EventRecord{});
 }
 
+TEST_F(GraphExchangeTest, AResultGoesToTheEventNumberGivenWhenItArrives) {
+    ex.Start(5);
+    EXPECT_EQ(sent().MoveUnit, state.gtypConfig.MoveUnit);
+    script.statuses = {1};
+    script.commands = {"0201", "", "", ""};
+    state.gintSelectedRow = 40;  // the core does not read the selection itself
+    ex.Tick(9);
+    EXPECT_EQ(state.gtypEvents[9].Commands[0], "0201");
+    EXPECT_EQ(state.gtypEvents[40], EventRecord{});
+    EXPECT_EQ(state.gtypEvents[5], EventRecord{});
+}
+
+TEST_F(GraphExchangeTest, ADesignedAbsoluteTargetIsStoredAsAnAbsoluteEvent) {
+    for (bool absolute : {false, true}) {
+        MotionDesign d = DefaultMotion(1);
+        d.absolute = absolute;
+        block.bytes = GraphShare{StoreMotion(d, GraphParams::Defaults()), 1}.Pack();
+        ex.Start(2);
+        block.bytes = GraphShare{StoreMotion(d, GraphParams::Defaults()), 1}.Pack();
+        script.statuses = {1};
+        ex.Tick(2);
+        EXPECT_EQ(state.gtypEvents[2].Flags,
+                  absolute ? EventFlags::OverrideRelative | EventFlags::PositionAbsolute
+                           : EventFlags::OverrideRelative)
+            << absolute;
+    }
+    // A block of another making with element 9 set stays relative.
+    GraphShare other;
+    other.Params.IntParams[25] = 1;
+    other.Params.IntParams[9] = 1;
+    ex.Start(2);
+    block.bytes = other.Pack();
+    script.statuses = {1};
+    ex.Tick(2);
+    EXPECT_EQ(state.gtypEvents[2].Flags, EventFlags::OverrideRelative);
+}
+
 TEST_F(GraphExchangeTest, ACancelledExchangeChangesNothingButEndsWithResetGraph) {
     state.gintSelectedRow = 3;
     state.gtypEvents[3].Commands[0] = "0201";
     const EventTable before = state.gtypEvents;
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     script.calls.clear();
     script.statuses = {-1};
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
     EXPECT_EQ(state.gtypEvents, before);
     EXPECT_FALSE(state.gblnIsDataChanged);
     EXPECT_EQ(script.calls, (Calls{"#1 GetStatus", "#1 ResetGraph"}));
@@ -205,10 +243,10 @@ TEST_F(GraphExchangeTest, ACancelledExchangeChangesNothingButEndsWithResetGraph)
 
 TEST_F(GraphExchangeTest, AResultWithoutAValidSelectionLeavesTheTableAlone) {
     state.gintSelectedRow = 0;
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     script.statuses = {1};
     script.commands = {"0201", "", "", ""};
-    ex.Tick();
+    ex.Tick(state.gintSelectedRow);
     EXPECT_EQ(state.gtypEvents, EventTable{});
     EXPECT_FALSE(state.gblnIsDataChanged);
     EXPECT_EQ(script.calls.back(), "#1 ResetGraph");
@@ -227,11 +265,11 @@ TEST_F(GraphExchangeTest, AnyFailureWhilePollingAbandonsTheExchangeWithAMessage)
         op.messages.clear();
         script.failures.clear();
         script.commands = {"0201", "0302", "0403", "0504"};
-        ex.Start();
+        ex.Start(state.gintSelectedRow);
         script.calls.clear();
         script.statuses = {c.status};
         script.failures[c.member] = {GraphError::ServerUnavailable};
-        ex.Tick();
+        ex.Tick(state.gintSelectedRow);
         EXPECT_FALSE(ex.timerEnabled()) << c.member;
         EXPECT_EQ(op.texts(), (std::vector<std::string>{"グラフプログラムは使用できません。"}))
             << c.member;
@@ -244,7 +282,7 @@ TEST_F(GraphExchangeTest, AnyFailureWhilePollingAbandonsTheExchangeWithAMessage)
 }
 
 TEST_F(GraphExchangeTest, AbandonStopsPollingAndResetsTheGraphProgram) {
-    ex.Start();
+    ex.Start(state.gintSelectedRow);
     script.calls.clear();
     EXPECT_EQ(ex.Abandon(), GraphError::None);
     EXPECT_FALSE(ex.timerEnabled());

@@ -1,16 +1,22 @@
-// The graph program's own object and editing window, in this process.
+// The graph program's own object and its motion designer, in this process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <unistd.h>
-
+#include "graph/motion_design.h"
 #include "graph/shared_block.h"
+#include "link/link.h"
+#include "support/fake_operator.h"
+#include "support/sim_device.h"
+#include "sync/acquisition.h"
+#include "sync/registration.h"
 #include "zivlo/graph_editor.h"
 #include "zivlo/graph_service.h"
 
@@ -19,6 +25,8 @@ namespace {
 
 using lintor::GraphParams;
 using lintor::GraphShare;
+using lintor::MotionCurve;
+using lintor::MotionDesign;
 using lintor::SharedBlock;
 
 template <class T>
@@ -28,14 +36,15 @@ T* Find(QWidget* w, const char* name) {
     return c;
 }
 
+constexpr int32_t kRev200 = 0x1000 | 200;
+
 class ZivloTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(block.Create() && block.Map());
         sent.Params = GraphParams::Defaults();
-        sent.Params.IntParams[3] = -42;
-        sent.Params.RealParams[0] = 0.1234567;  // more digits than the window shows
-        sent.MoveUnit = 4296;
+        sent.Params.IntParams[20] = -42;  // not ours: must come back as it went
+        sent.MoveUnit = kRev200;
         block.Write(sent);
     }
     GraphEditor* open() {
@@ -51,6 +60,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
+    QString text(GraphEditor* e, const char* name) { return Find<QLabel>(e, name)->text(); }
 
     std::string name = "/lintor-zivlo-test-" + std::to_string(getpid());
     SharedBlock block{name};
@@ -58,81 +68,192 @@ protected:
     GraphShare sent;
 };
 
-TEST_F(ZivloTest, OkHandsTheMotionBackThroughTheBlockAndTheProperties) {
+TEST_F(ZivloTest, AnOrdinaryEventOpensWithADefaultMotionAndOkHandsItBack) {
     GraphEditor* e = open();
-    EXPECT_EQ(Find<QLabel>(e, "lblMoveUnit")->text(), "4296");
-    EXPECT_EQ(Find<QDoubleSpinBox>(e, "dblReal_2")->value(), 32.0);
-    type(e, "txtCommand_0", "020a0b");  // typed in small letters
-    type(e, "txtCommand_2", "0482000001");
-    Find<QDoubleSpinBox>(e, "dblReal_3")->setValue(128.5);
-    EXPECT_EQ(service.status(), 0);
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(回転)");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "50");  // 10,000 pulses
+    EXPECT_EQ(Find<QLineEdit>(e, "txtStartRate")->text(), "1000");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTopRate")->text(), "5000");
+    EXPECT_TRUE(text(e, "lblTotalTime").startsWith("動作時間: 2.533 s"))
+        << text(e, "lblTotalTime").toStdString();
+    EXPECT_EQ(text(e, "lblReachedRate"), "到達速度: 5,000 pps");
 
+    // The operator makes it an S-curve of 12.5 revolutions counter-clockwise.
+    Find<QRadioButton>(e, "optCurve_1")->click();
+    Find<QRadioButton>(e, "optDirection_1")->click();
+    type(e, "txtTravel", "12.5");
+    EXPECT_EQ(text(e, "lblTravelPulses"), "= 2,500 パルス");
+    EXPECT_EQ(service.status(), 0);
     QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
     EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(service.status(), 1);
-    EXPECT_EQ(service.command1(), "020A0B");
-    EXPECT_EQ(service.command2(), "");
-    EXPECT_EQ(service.command3(), "0482000001");
+
+    MotionDesign expected = lintor::DefaultMotion(kRev200);
+    expected.curve = MotionCurve::SCurve;
+    expected.ccw = true;
+    expected.travelAmount = 12.5;
+    const auto cmds = lintor::BuildMotionCommands(expected);
+    ASSERT_TRUE(cmds.has_value());
+    EXPECT_EQ(service.command1().toStdString(), cmds->initial);
+    EXPECT_EQ(service.command2().toStdString(), cmds->move);
+    EXPECT_EQ(service.command2(), "0882400640000009C4") << "0x82, CCW, 5,000 pps, 2,500 pulses";
+    EXPECT_EQ(service.command3(), "");
     EXPECT_EQ(service.command4(), "");
 
-    GraphShare back = block.Read();
-    GraphShare expected = sent;
-    expected.Params.IntParams[25] = 1;  // a graph event now
-    expected.Params.RealParams[3] = 128.5;
-    EXPECT_EQ(back, expected) << "untouched values come back exactly";
+    const GraphShare back = block.Read();
+    EXPECT_EQ(back.MoveUnit, kRev200);
+    EXPECT_TRUE(back.Params.isGraphEvent());
+    EXPECT_EQ(back.Params.IntParams[20], -42);
+    EXPECT_EQ(back.Params.RealParams[2], 32.0);
+    EXPECT_EQ(lintor::LoadMotion(back.Params, kRev200), expected);
 }
 
-TEST_F(ZivloTest, CancelOrTheCloseBoxEndWithoutAResult) {
-    for (bool closeBox : {false, true}) {
+TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
+    MotionDesign d;
+    d.curve = MotionCurve::SCurve;
+    d.separateTables = true;
+    d.startRate = 800;
+    d.topRate = 20000;
+    d.stopRate = 500;
+    d.accelPulses = 4000;
+    d.decelPulses = 8000;
+    d.absolute = true;
+    d.travelAmount = -7.25;
+    d.moveUnit = kRev200;
+    sent.Params = lintor::StoreMotion(d, sent.Params);
+    block.Write(sent);
+    GraphEditor* e = open();
+    EXPECT_EQ(e->design(), d);
+    EXPECT_TRUE(Find<QRadioButton>(e, "optTable_1")->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>(e, "optPosition_1")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>(e, "optDirection_0")->isEnabled())
+        << "a target has no direction";
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "目標位置(回転)");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "-7.25");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtDecel")->text(), "8000");
+    EXPECT_TRUE(Find<QLineEdit>(e, "txtDecel")->isEnabled());
+
+    // With one table the deceleration boxes follow the acceleration.
+    Find<QRadioButton>(e, "optTable_0")->click();
+    EXPECT_FALSE(Find<QLineEdit>(e, "txtDecel")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(e, "txtDecel")->text(), "4000");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtStopRate")->text(), "800");
+}
+
+TEST_F(ZivloTest, ADesignRegisteredAndAcquiredBackShowsTheSameMotion) {
+    MotionDesign d = lintor::DefaultMotion(kRev200);
+    d.curve = MotionCurve::SCurve;
+    d.topRate = 8000;
+    d.ccw = true;
+    d.travelAmount = 7.5;
+    const auto cmds = lintor::BuildMotionCommands(d);
+    ASSERT_TRUE(cmds.has_value());
+
+    lintor::test::FakeTransport port;
+    lintor::test::SimDevice sim;
+    sim.attach(port);
+    port.open();
+    sim.answer("SET\r\n");
+    lintor::Link link(port);
+    lintor::test::FakeOperator op;
+    lintor::AppState state;
+    state.gtypConfig.MoveUnit = static_cast<int16_t>(kRev200);
+    state.gtypEvents[3].Commands = {cmds->initial, cmds->move, "", ""};
+    state.gtypEvents[3].Flags = lintor::EventFlags::OverrideRelative;
+    ASSERT_EQ(lintor::RegistEvent(link, state, 3), "");
+    state.gtypEvents = {};
+    ASSERT_TRUE(lintor::AcquireAllEvents(link, op, state));
+    const lintor::EventRecord& ev = state.gtypEvents[3];
+    const auto back = lintor::MotionFromCommands(ev.Commands[0], ev.Commands[1], false, kRev200);
+    ASSERT_TRUE(back.has_value());
+
+    sent.Params = lintor::StoreMotion(*back, ev.Graph);
+    block.Write(sent);
+    GraphEditor* e = open();
+    EXPECT_EQ(e->design(), d);
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "7.5");
+    EXPECT_TRUE(Find<QRadioButton>(e, "optCurve_1")->isChecked());
+    const auto shown = e->editedCommands();
+    EXPECT_EQ(shown[0].toStdString(), ev.Commands[0]);
+    EXPECT_EQ(shown[1].toStdString(), ev.Commands[1]);
+}
+
+TEST_F(ZivloTest, AShortTravelShowsTheTriangleTruthfully) {
+    GraphEditor* e = open();
+    type(e, "txtTravel", "10");  // 2,000 pulses: the ramps need 4,000
+    EXPECT_TRUE(e->profile().triangular);
+    EXPECT_TRUE(text(e, "lblReachedRate").contains("三角駆動"))
+        << text(e, "lblReachedRate").toStdString();
+    // The plotted velocity peaks at the reached rate, below the top rate.
+    double peak = 0;
+    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    EXPECT_NEAR(peak, e->profile().reachedRate(), 1.0);
+    EXPECT_LT(e->profile().reachedRate(), 5000.0);
+    EXPECT_NEAR(e->positionSeries()->points().back().y(), 10.0, 1e-9) << "ends at 10 revolutions";
+    EXPECT_TRUE(Find<QPushButton>(e, "cmdOK")->isEnabled()) << "a triangle is a valid motion";
+}
+
+TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
+    struct Case {
+        const char* box;
+        const char* value;
+        const char* message;  // the start of the message shown
+        const char* firstBox = nullptr;
+        const char* firstValue = nullptr;
+    };
+    const Case cases[] = {
+        {"txtStartRate", "", "起動パルス速度異常。数値と認識できません。"},
+        {"txtStartRate", "100", "起動パルス速度異常。起動パルス速度は123-2000000(pps)"},
+        {"txtTopRate", "1010", "高速パルス速度異常。高速パルス速度は起動パルス速度より十分大きく"},
+        {"txtAccel", "10", "加速パルス数異常。"},
+        {"txtTopRate", "2000000", "加速が急すぎます。", "txtAccel", "100"},
+        {"txtTravel", "99999999", "移動量異常。移動量はパルス数で4,294,967,295以下"},
+        {"txtTravel", "-1", "移動量異常。相対移動の移動量は0以上"},
+        {"txtTravel", "-", "移動量異常。数値と認識できません。"},
+    };
+    for (const Case& c : cases) {
         service.ResetGraph();
         GraphEditor* e = open();
-        type(e, "txtCommand_0", "020A0B");
-        if (closeBox)
-            e->close();
-        else
-            QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
-        EXPECT_FALSE(e->isVisible()) << closeBox;
-        EXPECT_EQ(service.status(), -1) << closeBox;
-        EXPECT_EQ(service.command1(), "") << closeBox;
-        EXPECT_EQ(block.Read(), sent) << closeBox;
+        auto* ok = Find<QPushButton>(e, "cmdOK");
+        ASSERT_TRUE(ok->isEnabled()) << c.box;
+        if (c.firstBox) type(e, c.firstBox, QString::fromUtf8(c.firstValue));
+        type(e, c.box, QString::fromUtf8(c.value));
+        EXPECT_FALSE(ok->isEnabled()) << c.box << " " << c.value;
+        EXPECT_TRUE(text(e, "lblError").startsWith(QString::fromUtf8(c.message)))
+            << c.box << " " << c.value << ": " << text(e, "lblError").toStdString();
+        const char* marked = std::string(c.message).rfind("加速", 0) == 0 ? "txtAccel" : c.box;
+        EXPECT_FALSE(Find<QLineEdit>(e, marked)->styleSheet().isEmpty()) << "the box is marked";
+        QTest::keyClick(Find<QLineEdit>(e, c.box), Qt::Key_Return);
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(service.status(), 0);
+        EXPECT_EQ(block.Read(), sent);
     }
 }
 
-TEST_F(ZivloTest, AnExchangeStartedAgainWhileTheWindowIsOpenStartsOver) {
+TEST_F(ZivloTest, CancelEscapeOrTheCloseBoxEndWithoutAResult) {
+    for (int how : {0, 1, 2}) {
+        service.ResetGraph();
+        GraphEditor* e = open();
+        type(e, "txtTravel", "3");
+        if (how == 0) QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
+        if (how == 1) QTest::keyClick(e, Qt::Key_Escape);
+        if (how == 2) e->close();
+        EXPECT_FALSE(e->isVisible()) << how;
+        EXPECT_EQ(service.status(), -1) << how;
+        EXPECT_EQ(service.command1(), "") << how;
+        EXPECT_EQ(block.Read(), sent) << how;
+    }
+}
+
+TEST_F(ZivloTest, AnExchangeStartedAgainStartsOverAndResetGraphClosesTheWindow) {
     GraphEditor* e = open();
-    Find<QDoubleSpinBox>(e, "dblReal_3")->setValue(7.0);
+    type(e, "txtTravel", "7");
     GraphShare next = sent;
-    next.MoveUnit = 8192;
-    next.Params.RealParams[3] = 100.0;
+    next.MoveUnit = 0x2000 | 10;  // degrees now
     block.Write(next);
     open();
-    EXPECT_EQ(Find<QLabel>(e, "lblMoveUnit")->text(), "8192");
-    EXPECT_EQ(Find<QDoubleSpinBox>(e, "dblReal_3")->value(), 100.0);
-    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
-    EXPECT_EQ(block.Read().MoveUnit, 8192);
-    EXPECT_EQ(block.Read().Params.RealParams[3], 100.0);
-}
-
-TEST_F(ZivloTest, AMalformedCommandKeepsOkDisabled) {
-    GraphEditor* e = open();
-    auto* ok = Find<QPushButton>(e, "cmdOK");
-    type(e, "txtCommand_1", "0201");  // count says two bytes follow, one does
-    EXPECT_FALSE(ok->isEnabled());
-    EXPECT_FALSE(Find<QLabel>(e, "lblError")->text().isEmpty());
-    QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_EQ(service.status(), 0);
-    EXPECT_TRUE(e->isVisible());
-    type(e, "txtCommand_1", "");
-    EXPECT_TRUE(ok->isEnabled());
-}
-
-TEST_F(ZivloTest, ResetGraphForgetsTheMotionAndClosesTheWindow) {
-    GraphEditor* e = open();
-    type(e, "txtCommand_0", "020A0B");
-    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
-    service.ShowGraph();
-    ASSERT_TRUE(e->isVisible());
-    EXPECT_EQ(Find<QLineEdit>(e, "txtCommand_0")->text(), "020A0B") << "shows the last motion";
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(°)");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "1000");
 
     QSignalSpy finished(&service, &GraphService::editingFinished);
     service.ResetGraph();
@@ -140,43 +261,16 @@ TEST_F(ZivloTest, ResetGraphForgetsTheMotionAndClosesTheWindow) {
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(service.status(), 0);
     EXPECT_EQ(service.command1(), "");
-    service.ShowGraph();
-    EXPECT_EQ(Find<QLineEdit>(e, "txtCommand_0")->text(), "");
 }
 
 TEST_F(ZivloTest, WithoutTheBlockItWorksOnDefaultsAndGivesNoResult) {
     block.Close();  // the tool's block is gone
     GraphEditor* e = open();
-    EXPECT_EQ(Find<QLabel>(e, "lblMoveUnit")->text(), "1");
-    EXPECT_EQ(Find<QDoubleSpinBox>(e, "dblReal_3")->value(), 64.0);
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(mm)");
     QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(service.status(), -1) << "the result could not be handed over";
     SharedBlock probe(name, SharedBlock::Mode::OpenExisting);
     EXPECT_FALSE(probe.Create()) << "the graph program never creates the block";
-}
-
-TEST(ZivloCommandText, WellFormedTexts) {
-    struct Case {
-        const char* text;
-        bool ok;
-    };
-    const Case cases[] = {
-        {"", true},
-        {"0100", true},
-        {"0900001F4006400007D0", true},
-        {"0F000102030405060708090A0B0C0D0E", true},   // 32 characters
-        {"10000102030405060708090A0B0C0D0E0F", false}, // 34 characters
-        {"01", false},      // no code byte
-        {"0001", false},    // count 0
-        {"020A", false},    // count too big
-        {"010A0B", false},  // count too small
-        {"020a0b", false},  // small letters
-        {"02 A0B", false},
-        {"0G00", false},
-        {"010", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CheckCommandText(QString::fromLatin1(c.text)).isEmpty(), c.ok) << c.text;
 }
 
 }  // namespace

@@ -350,6 +350,30 @@ TEST(MainWindow, SimpleMotionRegistrationFillsTheSelectedEvent) {
     s.state.gblnIsDataChanged = false;
 }
 
+TEST(MainWindow, AModeChangeToDirectOrNormalAbandonsAnOpenExchange) {
+    ShellHarness h;
+    Shell& s = h.start();
+    frmRegist* r = s.regist();
+    r->grid()->setCurrentCell(2, 0);  // event 3
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        s.main()->optMode(0)->click();
+        r->button("cmdGraph")->click();
+        ASSERT_TRUE(r->tmrGraph()->isActive());
+        h.graphScript.calls.clear();
+        s.main()->optMode(mode)->click();
+        EXPECT_FALSE(r->tmrGraph()->isActive()) << "the 50 ms poll stops";
+        EXPECT_EQ(h.graphScript.calls, (std::vector<std::string>{"#1 ResetGraph"}));
+        // A result that turns up later is not taken: nothing polls any more.
+        h.graphScript.statuses = {1};
+        h.graphScript.commands = {"0486400000", "", "", ""};
+        s.main()->optMode(0)->click();
+        EXPECT_FALSE(r->tmrGraph()->isActive()) << "back in SET mode the exchange stays closed";
+        EXPECT_EQ(s.state.gtypEvents[3].Commands[0], "");
+    }
+    s.state.gblnIsDataChanged = false;
+}
+
 TEST(MainWindow, WindowsBuiltElsewhereAreLoadedAndDrivenThroughTheirContracts) {
     ShellHarness h;
     std::vector<std::string> log;

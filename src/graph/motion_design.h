@@ -1,0 +1,147 @@
+// One positioning motion as the graph program designs it: the initial
+// setting (rates, ramps, curve) and one accelerating move. It computes the
+// velocity and position profile, checks the values against what the
+// controller's registers hold, builds the controller's commands through the
+// command catalogue, and keeps itself in the graph parameter block.
+//
+// Block layout (IntParams / RealParams, see README "The graph parameter
+// block"):
+//   IntParams[0]  kMotionDesignTag (format tag and version)
+//   IntParams[1]  curve: 0 linear, 1 S-shaped
+//   IntParams[2]  tables: 0 common, 1 separate acceleration/deceleration
+//   IntParams[3]  start rate (pps)          IntParams[4]  top rate (pps)
+//   IntParams[5]  stop rate (pps)           IntParams[6]  acceleration pulses
+//   IntParams[7]  deceleration pulses       IntParams[8]  direction: 0 CW, 1 CCW
+//   IntParams[9]  0 relative travel, 1 absolute target
+//   IntParams[10] travel pulses (32 bits; unsigned for relative travel)
+//   IntParams[11] MoveUnit the travel amount was entered in
+//   IntParams[25] 1: graph event
+//   RealParams[0] travel amount in the unit as entered
+// Every other element is kept as it came.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/graph_params.h"
+
+namespace lintor {
+
+// "ZV" and format version 1 in IntParams[0] of a designed block.
+inline constexpr int32_t kMotionDesignTag = 0x5A560001;
+inline constexpr int32_t kMotionDesignTagMask = 0x7FFF0000;
+
+enum class MotionCurve : int { Linear = 0, SCurve = 1 };
+
+struct MotionDesign {
+    MotionCurve curve = MotionCurve::Linear;
+    bool separateTables = false;
+    int64_t startRate = 1000;  // pps
+    int64_t topRate = 5000;
+    int64_t stopRate = 1000;  // separate tables only; else the start rate
+    int64_t accelPulses = 2000;
+    int64_t decelPulses = 2000;  // separate tables only; else accelPulses
+    bool ccw = false;            // relative travel only
+    bool absolute = false;
+    // Travel as entered, in the unit of moveUnit (mm, revolutions, degrees):
+    // relative: a distance >= 0; absolute: a target position.
+    double travelAmount = 0;
+    int32_t moveUnit = 1;
+
+    bool operator==(const MotionDesign&) const = default;
+
+    // The rates and ramp the deceleration uses.
+    int64_t effectiveStopRate() const { return separateTables ? stopRate : startRate; }
+    int64_t effectiveDecelPulses() const { return separateTables ? decelPulses : accelPulses; }
+    // Travel in pulses (amount x pulses per unit, rounded half to even); not
+    // range-checked.
+    int64_t travelPulses() const;
+    // The distance actually run, starting from position 0 for an absolute
+    // target.
+    int64_t distancePulses() const;
+};
+
+// Pulses per unit of a move unit (low twelve bits, 1 when 0).
+int MotionPulsesPerUnit(int32_t moveUnit);
+// "mm", "回転", "°", or "パルス" for an unknown unit index.
+std::string MotionUnitText(int32_t moveUnit);
+
+// The motion offered for an event that was not designed here: the built-in
+// initial setting (1,000 to 5,000 pps over 2,000 pulses, linear, common)
+// and a travel of 10 mm, 1 revolution or 90 degrees, lengthened to at least
+// 10,000 pulses when the unit is that fine.
+MotionDesign DefaultMotion(int32_t moveUnit);
+
+// The velocity / position profile of a design (linear ramps: constant
+// acceleration over the ramp's pulses; S-shaped ramps: smoothstep velocity
+// over the same time). A travel too short for both ramps gives a
+// triangular profile: the ramps meet at reachedRate below the top rate.
+struct MotionProfile {
+    double startRate = 0, peakRate = 0, stopRate = 0;
+    double accelTime = 0, cruiseTime = 0, decelTime = 0;  // seconds
+    double accelPulses = 0, cruisePulses = 0, decelPulses = 0;
+    MotionCurve curve = MotionCurve::Linear;
+    double totalTime() const { return accelTime + cruiseTime + decelTime; }
+    double totalPulses() const { return accelPulses + cruisePulses + decelPulses; }
+    double reachedRate() const { return peakRate; }
+    bool triangular = false;  // the top rate is never reached
+    // Velocity (pps) and distance run (pulses) at time t (clamped to the motion).
+    double velocityAt(double t) const;
+    double positionAt(double t) const;
+};
+MotionProfile ComputeProfile(const MotionDesign& d);
+
+struct ProfilePoint {
+    double t, v, x;
+};
+// n + 1 evenly spaced samples from 0 to the end (at least 2 when the
+// motion takes time); one point at 0 for a motion without travel.
+std::vector<ProfilePoint> SampleProfile(const MotionProfile& p, int n);
+
+// The entries of the window a failed check points at.
+enum class MotionField {
+    None,
+    StartRate,
+    TopRate,
+    StopRate,
+    AccelPulses,
+    DecelPulses,
+    Travel,
+};
+
+struct MotionCheck {
+    std::string message;  // "" when the design is valid
+    MotionField field = MotionField::None;
+    bool ok() const { return message.empty(); }
+};
+// The checks, in this order: rates and ramp pulses as the initial setting
+// takes them, the top rate above the start / stop rate by at least 128
+// register steps, ramps not steeper than the start / stop rate per pulse,
+// the travel fitting 32 bits in pulses.
+MotionCheck CheckMotion(const MotionDesign& d);
+
+struct MotionCommands {
+    std::string initial;  // Command1: the initial setting
+    std::string move;     // Command2: the accelerating move
+};
+// The commands of a valid design (nullopt when CheckMotion fails).
+std::optional<MotionCommands> BuildMotionCommands(const MotionDesign& d);
+
+// The design kept in a block: base is the block as it came (its other
+// elements kept); the graph-event marker is set.
+GraphParams StoreMotion(const MotionDesign& d, const GraphParams& base);
+// The design a block holds (a graph event made by this design format),
+// re-expressed in moveUnit when that differs from the unit it was made in.
+std::optional<MotionDesign> LoadMotion(const GraphParams& g, int32_t moveUnit);
+// The block of a result: a design marked absolute.
+bool IsAbsoluteMotion(const GraphParams& g);
+
+// The design that a pair of commands (an initial setting and an
+// accelerating move, as BuildMotionCommands makes them) stands for;
+// nullopt for any other pair.
+std::optional<MotionDesign> MotionFromCommands(const std::string& initial, const std::string& move,
+                                               bool absolute, int32_t moveUnit);
+
+}  // namespace lintor
