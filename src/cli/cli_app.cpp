@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/text_util.h"
 #include "cli/cli_operator.h"
 #include "commands/conversions.h"
 #include "console/console.h"
@@ -16,7 +17,6 @@
 #include "link/link.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
-#include "base/text_util.h"
 #include "log/log_analysis.h"
 #include "model/app_state.h"
 #include "model/program_info.h"
@@ -34,6 +34,8 @@ struct Options {
     bool portGiven = false;
     bool yes = false;
     bool no = false;
+    bool verify = false;  // register --verify
+    bool json = false;    // diff --json
     std::string command;
     std::vector<std::string> args;
 };
@@ -119,11 +121,103 @@ int CmdMode(Context& c) {
     return c.op.messageCount() == 0 ? kExitOk : kExitFailed;
 }
 
+// Text of one difference: the comparison's message, then both values.
+void PrintDifferences(std::ostream& out, const std::vector<Difference>& found) {
+    for (const Difference& d : found) {
+        out << d.message << '\n'
+            << "  file:   " << PrintableText(d.fileValue) << '\n'
+            << "  device: " << PrintableText(d.deviceValue) << '\n';
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    std::string s = "\"";
+    for (unsigned char ch : text) {
+        switch (ch) {
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            default:
+                if (ch < 0x20) {
+                    static const char* hex = "0123456789abcdef";
+                    s += "\\u00";
+                    s += hex[ch >> 4];
+                    s += hex[ch & 15];
+                } else {
+                    s += static_cast<char>(ch);
+                }
+        }
+    }
+    return s + "\"";
+}
+
+void PrintDifferencesJson(std::ostream& out, const std::string& file,
+                          const std::vector<Difference>& found) {
+    out << "{\"file\":" << JsonString(file) << ",\"equal\":" << (found.empty() ? "true" : "false")
+        << ",\"differences\":[";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Difference& d = found[i];
+        out << (i ? "," : "") << "\n {\"event\":"
+            << (d.eventNo == 0 ? std::string("null") : std::to_string(d.eventNo))
+            << ",\"field\":" << JsonString(d.field) << ",\"message\":" << JsonString(d.message)
+            << ",\"file\":" << JsonString(d.fileValue)
+            << ",\"device\":" << JsonString(d.deviceValue) << "}";
+    }
+    out << (found.empty() ? "" : "\n") << "]}\n";
+}
+
+// Reads the device into memory and lists its differences from the file.
+// Gives kExitOk, kExitFailed (different) or kExitUnreadable.
+int CompareWithDevice(Context& c, const std::string& file, const DeviceConfig& fileConfig,
+                      const EventTable& fileEvents) {
+    DeviceConfig deviceConfig;
+    EventTable deviceEvents;
+    if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
+        c.io.err << kProgram << ": the device could not be read\n";
+        return kExitUnreadable;
+    }
+    const auto found = listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents);
+    if (c.opt.json) {
+        PrintDifferencesJson(c.io.out, file, found);
+    } else if (found.empty()) {
+        c.io.out << kNoDifference << '\n';
+    } else {
+        PrintDifferences(c.io.out, found);
+    }
+    return found.empty() ? kExitOk : kExitFailed;
+}
+
 int CmdRegister(Context& c) {
     if (!LoadFile(c, c.opt.args[0])) return kExitFailed;
-    onRegistClicked(c.link, c.op, c.state);
-    const bool registered = AnyTextStartsWith(c.op, "登録完了");
-    return registered && !c.op.errorShown() ? kExitOk : kExitFailed;
+    // Registering adjusts jog events in the table: compare with the file as read.
+    const DeviceConfig fileConfig = c.state.gtypConfig;
+    const EventTable fileEvents = c.state.gtypEvents;
+    if (!onRegistClicked(c.link, c.op, c.state).succeeded()) return kExitFailed;
+    if (!c.opt.verify) return kExitOk;
+    c.io.out << '\n';
+    return CompareWithDevice(c, c.opt.args[0], fileConfig, fileEvents);
+}
+
+int CmdDiff(Context& c) {
+    EventFileData data;
+    data.config = DeviceConfig{};
+    if (!ReadEventFile(c.opt.args[0], data).ok) {
+        c.op.Show(Info("ファイルロードエラー"));
+        return kExitUsage;
+    }
+    return CompareWithDevice(c, c.opt.args[0], data.config, data.events);
 }
 
 int CmdAcquire(Context& c) {
@@ -140,11 +234,9 @@ int CmdAcquire(Context& c) {
 int CmdCompare(Context& c) {
     c.op.queueAnswer(Answer::Yes);  // "... よろしいですか？": the command itself is the consent
     const std::string file = c.opt.args[0];
-    onCompareClicked(c.link, c.op, c.state, [] { return false; },
-                     [&file](const std::string&) { return file; });
-    const auto& texts = c.op.texts();
-    return !texts.empty() && texts.back() == "比較完了。設定の違いは見つかりませんでした。" ? kExitOk
-                                                                                           : kExitFailed;
+    const Outcome outcome = onCompareClicked(
+        c.link, c.op, c.state, [] { return false; }, [&file](const std::string&) { return file; });
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdShow(Context& c) {
@@ -159,8 +251,7 @@ int CmdShow(Context& c) {
 
 int CmdRun(Context& c) {
     c.state.gintSelectedRow = ParseEventNo(c.opt.args[0]);
-    onRunClicked(c.link, c.op, c.state);
-    return AnyTextStartsWith(c.op, "イベント実行正常終了。") ? kExitOk : kExitFailed;
+    return onRunClicked(c.link, c.op, c.state).succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdLog(Context& c) {
@@ -216,9 +307,10 @@ const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> table = {
         {"version", {CmdVersion, 0, 0, true, ""}},
         {"mode", {CmdMode, 0, 1, true, "[SET|DIRECT|NORMAL]"}},
-        {"register", {CmdRegister, 1, 1, true, "FILE"}},
+        {"register", {CmdRegister, 1, 1, true, "[--verify] FILE"}},
         {"acquire", {CmdAcquire, 1, 1, true, "FILE"}},
         {"compare", {CmdCompare, 1, 1, true, "FILE"}},
+        {"diff", {CmdDiff, 1, 1, true, "FILE"}},
         {"show", {CmdShow, 1, 1, false, "FILE"}},
         {"run", {CmdRun, 1, 1, true, "N"}},
         {"log", {CmdLog, 0, 0, true, ""}},
@@ -244,7 +336,8 @@ void CheckArguments(const Options& opt) {
         const std::string& t = opt.args[0];
         if (t.size() > 32) throw UsageError{"send: a command holds at most 32 characters"};
         if (t != "TEST" && !t.empty() && !IsHexText(t)) {
-            throw UsageError{"send: only hexadecimal digits 0-9, A-F, a-f (or TEST), not \"" + t + "\""};
+            throw UsageError{"send: only hexadecimal digits 0-9, A-F, a-f (or TEST), not \"" + t +
+                             "\""};
         }
     }
 }
@@ -265,6 +358,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
             opt.yes = true;
         } else if (a == "--no" || a == "-n") {
             opt.no = true;
+        } else if (a == "--verify") {
+            opt.verify = true;
+        } else if (a == "--json") {
+            opt.json = true;
         } else if (a == "--port" || a == "-p") {
             if (i + 1 >= args.size()) throw UsageError{"--port needs a port"};
             opt.port = args[++i];
@@ -282,6 +379,8 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
     if (words.empty()) throw UsageError{"no command given"};
     opt.command = words.front();
     opt.args.assign(words.begin() + 1, words.end());
+    if (opt.verify && opt.command != "register") throw UsageError{"--verify belongs to register"};
+    if (opt.json && opt.command != "diff") throw UsageError{"--json belongs to diff"};
     auto it = Commands().find(opt.command);
     if (it == Commands().end()) throw UsageError{"unknown command \"" + opt.command + "\""};
     const Command& cmd = it->second;
@@ -299,7 +398,8 @@ std::string UsageText() {
     std::ostringstream s;
     s << "Usage: " << kProgram << " [--port PORT] [--yes|--no] COMMAND [ARGS]\n"
       << "\n"
-      << "Works with an ORVO-7000 on a serial port without the windows of " << kProgramTitle << ".\n"
+      << "Works with an ORVO-7000 on a serial port without the windows of " << kProgramTitle
+      << ".\n"
       << "\n"
       << "Options:\n"
       << "  -p, --port PORT  the device's port: a device file (/dev/ttyUSB0), COMn or a\n"
@@ -321,7 +421,14 @@ std::string UsageText() {
       << "                   the reset offered afterwards is answered by --yes/--no\n"
       << "  acquire FILE     read the settings and all events from the device and\n"
       << "                   save them as an event file\n"
-      << "  compare FILE     compare the device with an event file\n"
+      << "  register --verify FILE\n"
+      << "                   register, then read the whole device back and list every\n"
+      << "                   difference from the file (exit 0 only when it holds it)\n"
+      << "  compare FILE     compare the device with an event file (first difference)\n"
+      << "  diff [--json] FILE\n"
+      << "                   read the device and list every difference from the file:\n"
+      << "                   settings, then events in order, each with the file's and\n"
+      << "                   the device's value; --json gives the same as JSON\n"
       << "  run N            test-run event N (1-62)\n"
       << "  log              fetch and analyse the device's operation log\n"
       << "  last-error       show the device's last error code\n"
@@ -337,7 +444,9 @@ std::string UsageText() {
       << "\n"
       << "Exit status: 0 success, 1 failure (the device refused or did not answer, a\n"
       << "file could not be read or written, compare found a difference, a reset or\n"
-      << "initialisation was not confirmed), 2 wrong usage.\n";
+      << "initialisation was not confirmed), 2 wrong usage. diff and register --verify:\n"
+      << "0 the device holds the file, 1 it differs (or registration failed), 2 wrong\n"
+      << "usage or an unreadable file, 3 the device could not be read.\n";
     return s.str();
 }
 
@@ -362,10 +471,11 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
         return kExitUsage;
     }
 
-    const AnswerPolicy policy = opt.yes ? AnswerPolicy::Yes
+    const AnswerPolicy policy = opt.yes                         ? AnswerPolicy::Yes
                                 : opt.no || !io.stdinIsTerminal ? AnswerPolicy::No
                                                                 : AnswerPolicy::Ask;
-    CliOperator op(io.out, io.err, io.in, policy, io.stderrIsTerminal);
+    // With --json standard output carries the JSON alone.
+    CliOperator op(opt.json ? io.err : io.out, io.err, io.in, policy, io.stderrIsTerminal);
 
     const Command& cmd = Commands().at(opt.command);
     Transport* transport = makeTransport(port, io.err);
@@ -376,7 +486,7 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
             io.err << kProgram << ": " << (port.path.empty() ? opt.port : port.path) << ": "
                    << PrintableText(portSettingFailure(st).text) << "\n";
             if (!st.detail.empty()) io.err << st.detail << "\n";
-            return kExitFailed;
+            return opt.command == "diff" ? kExitUnreadable : kExitFailed;
         }
     }
     Link link(*transport);

@@ -11,7 +11,7 @@
 
 namespace lintor::cli {
 
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreadable = 3 };
 
 struct CliIo {
     std::ostream& out;
