@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "link/link.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
+#include "link/port_discovery.h"
 #include "log/log_analysis.h"
 #include "model/app_state.h"
 #include "model/program_info.h"
@@ -293,6 +295,40 @@ int CmdSend(Context& c) {
     return reply.empty() ? kExitFailed : kExitOk;
 }
 
+int CmdPorts(Context& c) {
+    const UserIdentity user = UserIdentity::Current();
+    const auto ports = DetectPorts(SystemPaths{}, PortPath, user);
+    std::ostream& out = c.io.out;
+    if (ports.empty()) out << "No serial devices found.\n";
+    for (const DetectedPort& p : ports) {
+        std::string com = p.comNumber ? "COM" + std::to_string(p.comNumber) : "-";
+        std::string access;
+        if (!p.holders.empty()) {
+            access = "in use by";
+            for (const auto& h : p.holders) {
+                access += " " + (h.program.empty() ? std::string("?") : h.program) + " (pid " +
+                          std::to_string(h.pid) + ")";
+            }
+        } else if (p.mayOpen) {
+            access = "may be opened";
+        } else {
+            access = "no permission: sudo usermod -aG " + (p.group.empty() ? "dialout" : p.group) +
+                     " " + user.name + ", then log in again";
+        }
+        out << p.path << std::string(p.path.size() < 14 ? 14 - p.path.size() : 1, ' ') << com
+            << std::string(com.size() < 6 ? 6 - com.size() : 1, ' ') << access << '\n';
+        for (const auto& name : p.byId) out << "    " << name << '\n';
+    }
+    out << "\nPort numbers (" << PortsFilePath() << "):\n";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = PortPath(n);
+        const bool present = std::any_of(ports.begin(), ports.end(),
+                                         [&](const DetectedPort& p) { return p.comNumber == n; });
+        out << "COM" << n << " = " << path << (present ? "" : "  (not present)") << '\n';
+    }
+    return kExitOk;
+}
+
 // ---- the command table ----------------------------------------------------
 
 struct Command {
@@ -318,6 +354,7 @@ const std::map<std::string, Command>& Commands() {
         {"reset", {CmdReset, 0, 0, true, ""}},
         {"init", {CmdInit, 0, 0, true, ""}},
         {"send", {CmdSend, 1, 1, true, "HEX"}},
+        {"ports", {CmdPorts, 0, 0, false, ""}},
     };
     return table;
 }
@@ -438,6 +475,9 @@ std::string UsageText() {
       << "                   reply (HEX: up to 32 hexadecimal digits or TEST; \"\" sends\n"
       << "                   an empty line)\n"
       << "  show FILE        print the event table of a file (no device needed)\n"
+      << "  ports            list the serial devices (ttyUSB, ttyACM, ttyS with a UART)\n"
+      << "                   with their /dev/serial/by-id names, the COM number bound\n"
+      << "                   to each, and whether this user may open them\n"
       << "\n"
       << "Messages and questions go to standard output, one paragraph each, with the\n"
       << "answer taken after every question; progress goes to standard error.\n"

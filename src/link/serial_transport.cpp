@@ -1,15 +1,15 @@
 #include "link/serial_transport.h"
 
-#include <QElapsedTimer>
-#include <QSerialPort>
-#include <QByteArray>
-#include <QThread>
-
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
 #include <cerrno>
 
+#include "link/port_discovery.h"
 #include "link/port_map.h"
 
 namespace lintor {
@@ -23,9 +23,12 @@ bool MayOpen(const std::string& path) {
 
 }  // namespace
 
-SerialTransport::SerialTransport(int portNumber) : port_(std::make_unique<QSerialPort>()), number_(portNumber) {}
+SerialTransport::SerialTransport(int portNumber)
+    : port_(std::make_unique<QSerialPort>()), number_(portNumber) {}
 
-SerialTransport::~SerialTransport() { close(); }
+SerialTransport::~SerialTransport() {
+    close();
+}
 
 void SerialTransport::setPortNumber(int n) {
     if (isOpen()) return;
@@ -42,7 +45,9 @@ std::string SerialTransport::devicePath() const {
     return fixedPath_.empty() ? PortPath(number_) : fixedPath_;
 }
 
-bool SerialTransport::isOpen() const { return port_->isOpen(); }
+bool SerialTransport::isOpen() const {
+    return port_->isOpen();
+}
 
 OpenStatus SerialTransport::open() {
     OpenStatus st;
@@ -81,6 +86,7 @@ OpenStatus SerialTransport::open() {
             st.error = OpenError::Other;
             st.code = sysErr != 0 ? sysErr : static_cast<int>(err);
         }
+        st.reason = OpenFailureReason(st, path);
         port_->clearError();
         return st;
     }

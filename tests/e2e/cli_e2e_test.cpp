@@ -370,7 +370,10 @@ TEST(CliE2E, PortHeldByAnotherRunIsInUse) {
     first.waitForReadyRead(3000);  // its question is printed once the port is open
     CliResult second = RunCliOn(sim, {"version"});
     EXPECT_EQ(second.rc, 1);
-    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。")) << second.err;
+    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。\n")) << second.err;
+    // The second line names the holder as /proc shows it.
+    EXPECT_TRUE(Contains(second.err, "lintor-cli（プロセスID " + std::to_string(first.processId()) + "）"))
+        << second.err;
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -388,6 +391,24 @@ TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
     EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
+    EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13\n" + sim.terminal() + " を開く権限がありません。グループ "))
+        << err;
+}
+
+TEST(CliE2E, PortsListsTheDevicesAndThePortNumbers) {
+    const std::string dir = TempDir();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir));
+    env.insert("LINTOR_COM2", "/dev/lintor-no-such-port");
+    p.setProcessEnvironment(env);
+    p.start(LINTOR_CLI_PATH, {"ports"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(Contains(out, "Port numbers (" + dir + "/lintor/ports):\n")) << out;
+    EXPECT_TRUE(Contains(out, "COM2 = /dev/lintor-no-such-port  (not present)\n")) << out;
+    EXPECT_TRUE(Contains(out, "COM4 = ")) << out;
 }
 
 // ---- a device that misbehaves -----------------------------------------------
