@@ -2,6 +2,10 @@
 // scripted device behind the serial port.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <QTemporaryDir>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -494,6 +498,37 @@ TEST(Dialogs, PortSettingsOkAndItsFailure) {
     EXPECT_TRUE(c->isVisible());  // stays open
     EXPECT_FALSE(s.main()->tmrComm()->isActive());
     c->hide();
+}
+
+TEST(Dialogs, PortSettingsShowThePathAndBindADetectedDevice) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qunsetenv("LINTOR_COM3");
+    ShellHarness h;
+    Shell& s = h.start();
+    frmCOMM* c = s.comm();
+    c->SetNowPort(3);
+    auto* path = c->findChild<QLabel*>("lblCommPath");
+    auto* devices = c->findChild<QComboBox*>("cboDevice");
+    auto* bind = c->findChild<QPushButton*>("cmdBind");
+    ASSERT_TRUE(path && devices && bind);
+    EXPECT_TRUE(path->text().startsWith("COM3 → /dev/ttyUSB2")) << path->text().toStdString();
+    c->cboComm()->setCurrentIndex(0);
+    EXPECT_TRUE(path->text().startsWith("COM1 → /dev/ttyUSB0")) << path->text().toStdString();
+
+    const QString device = devices->currentData().toString();
+    if (device.isEmpty()) {
+        EXPECT_FALSE(bind->isEnabled());  // nothing to bind on this computer
+    } else {
+        bind->click();
+        QFile file(config.path() + "/lintor/ports");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), "COM1=" + device + "\n");
+        EXPECT_TRUE(path->text().startsWith("COM1 → " + device)) << path->text().toStdString();
+    }
+    EXPECT_TRUE(h.op.messages.empty());
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Dialogs, VersionDialogWithoutADevice) {
