@@ -269,6 +269,56 @@ TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
     EXPECT_EQ(r.out, "イベント読み込み中にエラーがありました。EventNo=30\nError:13 EEPROMからデータを読み込めません\n");
 }
 
+// ---- the commissioning sheet --------------------------------------------------
+
+// The text of a PDF as pdftotext gives it; "" when that tool is missing.
+std::string PdfText(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+TEST(CliE2E, ReportWritesTheCommissioningSheet) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const EventFileData fixture = Fixture();
+    const std::string file = WriteFixture(fixture);
+    ASSERT_EQ(RunCliOn(sim, {"--yes", "register", QString::fromStdString(file)}).rc, 0);
+    EventFileData changed = fixture;
+    changed.events[2].Parameter = 400;
+    const std::string changedFile = WriteFixture(changed, "changed.ovx");
+
+    const std::string pdf = TempDir() + "/sheet.pdf";
+    CliResult r = RunCliOn(sim, {"report", QString::fromStdString(changedFile), "--pdf",
+                                 QString::fromStdString(pdf)});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string text = PdfText(pdf);
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* part : {"ORVO-7000 Lintor", "イベント01", "送り出し", "イベント62", "試運転記録",
+                             "自動実行を行う", "イベント7", "ORVO-7000_3.03[A]", "違い 1 件",
+                             "イベント2 「待機時間」設定が違います。"}) {
+        EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+    }
+}
+
+TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
+    const std::string file = WriteFixture(Fixture());
+    const std::string pdf = TempDir() + "/offline.pdf";
+    CliResult r = RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
+                          "--pdf", QString::fromStdString(pdf)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
+    const std::string text = PdfText(pdf);
+    if (!text.empty()) EXPECT_TRUE(Contains(text, "未接続")) << text;
+
+    EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
+    EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);
+    CliResult unwritable = RunCli({"--port", "/dev/lintor-no-such-port", "report",
+                                   QString::fromStdString(file), "--pdf", "/nonexistent/dir/x.pdf"});
+    EXPECT_EQ(unwritable.rc, 1);
+}
+
 // ---- single commands --------------------------------------------------------
 
 TEST(CliE2E, VersionModeAndModeChanges) {
