@@ -75,13 +75,6 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool AnyTextStartsWith(const CliOperator& op, const std::string& prefix) {
-    for (const auto& t : op.texts()) {
-        if (StartsWith(t, prefix)) return true;
-    }
-    return false;
-}
-
 // Loads an event file into the program's table and settings as the File
 // menu's load does; shows the load error message on failure.
 bool LoadFile(Context& c, const std::string& path) {
@@ -271,28 +264,27 @@ int CmdLog(Context& c) {
 }
 
 int CmdLastError(Context& c) {
-    ShowLastError(c.link, c.op);
-    return AnyTextStartsWith(c.op, "エラー取得失敗") ? kExitFailed : kExitOk;
+    return ShowLastError(c.link, c.op).succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdReset(Context& c) {
     if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    MenuReset(c.link, c.op);
-    if (!c.opt.yes) {
+    const Outcome outcome = MenuReset(c.link, c.op);
+    if (outcome.cancelled()) {
         c.io.err << kProgram << ": nothing was sent (confirm the reset with --yes)\n";
         return kExitFailed;
     }
-    return c.op.errorShown() ? kExitFailed : kExitOk;
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdInit(Context& c) {
     if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    FactoryInitialize(c.link, c.op);
-    if (!c.opt.yes) {
+    const Outcome outcome = FactoryInitialize(c.link, c.op);
+    if (outcome.cancelled()) {
         c.io.err << kProgram << ": nothing was sent (confirm the initialisation with --yes)\n";
         return kExitFailed;
     }
-    return c.op.errorShown() ? kExitFailed : kExitOk;
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdSend(Context& c) {

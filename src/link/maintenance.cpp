@@ -68,19 +68,21 @@ bool ResetDevice(Link& link, Operator& op) {
                             "ORVO-7000の本体のリセットを手動で行ってください。");
 }
 
-void MenuReset(Link& link, Operator& op) {
+Outcome MenuReset(Link& link, Operator& op) {
     Message ask =
         makeMessage("リセットを行います。よろしいですか？", Buttons::YesNo, Icon::None, Answer::No);
-    if (op.Show(ask) != Answer::Yes) return;
-    runResetSequence(link, op, "ORVO-7000のリセット失敗");
+    if (op.Show(ask) != Answer::Yes) return Outcome::Cancelled();
+    const std::string failText = "ORVO-7000のリセット失敗";
+    return runResetSequence(link, op, failText) ? Outcome::Succeeded("ORVO-7000をリセットしました。")
+                                                : Outcome::Failed(failText);
 }
 
-void FactoryInitialize(Link& link, Operator& op) {
+Outcome FactoryInitialize(Link& link, Operator& op) {
     Message ask = makeMessage(
         "この操作を行うとORVO-7000のイベント情報や設定など全ての情報が消去されます。"
         "本当によろしいですか？",
         Buttons::YesNo, Icon::Warning, Answer::No);
-    if (op.Show(ask) != Answer::Yes) return;
+    if (op.Show(ask) != Answer::Yes) return Outcome::Cancelled();
 
     op.ProgressSetValue(0.0f);
     op.ProgressShow();
@@ -89,25 +91,29 @@ void FactoryInitialize(Link& link, Operator& op) {
     op.ProgressSetValue(static_cast<float>(op.ProgressMaximum()));
 
     const std::string failed = "ORVO-7000の初期化失敗\r\n";
+    Outcome outcome;
     if (lines.size() < 2) {
-        op.Show(errorMessage(failed + "No Response"));
+        outcome = Outcome::Failed(failed + "No Response");
     } else if (text::isOkStatus(lines[1])) {
-        op.Show(Info("ORVO-7000の初期化に成功しました。"));
+        outcome = Outcome::Succeeded("ORVO-7000の初期化に成功しました。");
     } else if (lines.size() < 3) {
-        op.Show(errorMessage(failed + "No Response"));
+        outcome = Outcome::Failed(failed + "No Response");
     } else {
-        op.Show(errorMessage(failed + lines[2]));
+        outcome = Outcome::Failed(failed + lines[2]);
     }
+    op.Show(outcome.succeeded() ? Info(outcome.message) : errorMessage(outcome.message));
     op.ProgressHide();
+    return outcome;
 }
 
-void ShowLastError(Link& link, Operator& op) {
+Outcome ShowLastError(Link& link, Operator& op) {
     link.SendCommand("\r\n", 20);
     auto lines = SplitReply(link.SendCommand("GETLASTERROR\r\n", 40));
     std::string failure = CheckResponse(lines);
     if (!failure.empty()) {
-        op.Show(Info("エラー取得失敗\r\n" + failure));
-        return;
+        const Message m = Info("エラー取得失敗\r\n" + failure);
+        op.Show(m);
+        return Outcome::Failed(m.text);
     }
     // The code is in characters 14 and 15 of the data line.
     if (lines.size() >= 3 && text::isOkStatus(lines[1]) && lines[2].size() >= 15) {
@@ -116,13 +122,16 @@ void ShowLastError(Link& link, Operator& op) {
         if (high >= 0 && low >= 0) {
             int code = high * 16 + low;
             std::string head = "最新のORVO-7000のエラー：\r\n";
-            op.Show(Info(code == 0 ? head + "エラーなし"
-                                   : head + "Error:" + std::to_string(code) + " " +
-                                         ErrorCodeToStr(code)));
-            return;
+            const Message m = Info(code == 0 ? head + "エラーなし"
+                                             : head + "Error:" + std::to_string(code) + " " +
+                                                   ErrorCodeToStr(code));
+            op.Show(m);
+            return Outcome::Succeeded(m.text);
         }
     }
-    op.Show(Info("エラー取得失敗\r\nError:ORVO-7000からの応答がありません"));
+    const Message m = Info("エラー取得失敗\r\nError:ORVO-7000からの応答がありません");
+    op.Show(m);
+    return Outcome::Failed(m.text);
 }
 
 }  // namespace lintor

@@ -5,6 +5,7 @@
 
 #include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
 
 namespace lintor {
 
@@ -12,13 +13,14 @@ namespace lintor {
 // failure message (error icon). Yes when the device gave the idle reply at the end.
 bool ResetDevice(Link& link, Operator& op);
 
-// Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes.
-void MenuReset(Link& link, Operator& op);
+// Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes
+// (Cancelled). The outcome carries the message shown at the end.
+Outcome MenuReset(Link& link, Operator& op);
 
-// Option menu "ORVO-7000を出荷時状態に戻す(&D)".
-void FactoryInitialize(Link& link, Operator& op);
+// Option menu "ORVO-7000を出荷時状態に戻す(&D)"; Cancelled unless the operator agreed.
+Outcome FactoryInitialize(Link& link, Operator& op);
 
-// File menu "最新エラーコード取得(&E)".
-void ShowLastError(Link& link, Operator& op);
+// File menu "最新エラーコード取得(&E)"; Failed when the code could not be read.
+Outcome ShowLastError(Link& link, Operator& op);
 
 }  // namespace lintor

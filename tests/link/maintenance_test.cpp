@@ -81,7 +81,7 @@ TEST_F(Maintenance, ResetFailsUnlessTheLastReplyIsExactlyIdle) {
 
 TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
     op.answers = {Answer::No};
-    MenuReset(link, op);
+    EXPECT_TRUE(MenuReset(link, op).cancelled());
     ASSERT_EQ(op.messages.size(), 1u);
     const Message& ask = op.messages[0];
     EXPECT_EQ(ask.text, "リセットを行います。よろしいですか？");
@@ -92,7 +92,9 @@ TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
 
     device.connected = false;
     op.answers = {Answer::Yes};
-    MenuReset(link, op);
+    const Outcome failed = MenuReset(link, op);
+    EXPECT_TRUE(failed.failed());
+    EXPECT_EQ(failed.message, "ORVO-7000のリセット失敗");
     EXPECT_EQ(port.calls, kResetCalls);
     ASSERT_EQ(op.messages.size(), 3u);
     EXPECT_EQ(op.messages[2].text, "ORVO-7000のリセット失敗");
@@ -101,7 +103,7 @@ TEST_F(Maintenance, MenuResetAsksFirstWithNoAsDefault) {
 
 TEST_F(Maintenance, FactoryInitialisationAsksWithWarningAndNoDefault) {
     op.answers = {Answer::No};
-    FactoryInitialize(link, op);
+    EXPECT_TRUE(FactoryInitialize(link, op).cancelled());
     ASSERT_EQ(op.messages.size(), 1u);
     const Message& ask = op.messages[0];
     EXPECT_EQ(ask.text,
@@ -133,8 +135,10 @@ TEST_F(Maintenance, FactoryInitialisationOutcomes) {
         op.progress.clear();
         device.replies["INIT\r\n"] = c.reply;
         op.answers = {Answer::Yes};
-        FactoryInitialize(link, op);
+        const Outcome outcome = FactoryInitialize(link, op);
         SCOPED_TRACE(c.reply);
+        EXPECT_EQ(outcome.succeeded(), c.icon == Icon::None);
+        EXPECT_EQ(outcome.message, c.text);
         EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"INIT\r\n", 3000}}));
         EXPECT_EQ(op.progress,
                   (Strings{"message", "value:0", "show", "value:62", "message", "hide"}));
@@ -169,8 +173,10 @@ TEST_F(Maintenance, LastErrorReadsCharactersFourteenAndFifteen) {
         port.calls.clear();
         op.messages.clear();
         device.replies["GETLASTERROR\r\n"] = c.reply;
-        ShowLastError(link, op);
+        const Outcome outcome = ShowLastError(link, op);
         SCOPED_TRACE(c.reply);
+        EXPECT_EQ(outcome.succeeded(), c.text.rfind(latest, 0) == 0);
+        EXPECT_EQ(outcome.message, c.text);
         EXPECT_EQ(port.calls, (Calls{{"\r\n", 20}, {"GETLASTERROR\r\n", 40}}));
         ASSERT_EQ(op.messages.size(), 1u);
         EXPECT_EQ(op.messages[0].text, c.text);
