@@ -2,6 +2,8 @@
 //   BM_WholeTableRegistration  wall time of registering the settings and all
 //                              62 events, divided by the sum of the waits it
 //                              asks for (counter wall_per_wait; 1.0 is ideal);
+//   BM_VerifiedRegistration    the same for register --verify: registration,
+//                              reading the whole device back, comparing;
 //   BM_TransactionOverhead     how long one transaction takes beyond its wait
 //                              (counters median_overhead_us, p95_overhead_us;
 //                              missed_replies counts replies that came too late).
@@ -18,6 +20,8 @@
 #include "link/link.h"
 #include "link/serial_transport.h"
 #include "model/app_state.h"
+#include "sync/acquisition.h"
+#include "sync/compare.h"
 #include "sync/registration.h"
 
 namespace {
@@ -127,6 +131,44 @@ void BM_WholeTableRegistration(benchmark::State& state) {
     state.counters["wall_per_wait"] = ratio;
 }
 BENCHMARK(BM_WholeTableRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// register --verify: the registration, then the whole device read back into
+// memory and compared with the table.
+void BM_VerifiedRegistration(benchmark::State& state) {
+    Device& dev = TheDevice();
+    if (dev.path.empty()) {
+        state.SkipWithError("orvo-sim did not start");
+        return;
+    }
+    SerialTransport serial;
+    serial.setDevicePath(dev.path);
+    double ratio = 0;
+    long long waits = 0;
+    for (auto _ : state) {
+        WaitCounter counter(serial);
+        Link link(counter);
+        Quiet op;
+        AppState s = FullTable();
+        const AppState file = s;
+        QElapsedTimer t;
+        t.start();
+        const bool registered = onRegistClicked(link, op, s).succeeded();
+        DeviceConfig config;
+        EventTable events;
+        const bool read = registered && AcquireDeviceData(link, op, config, events).succeeded();
+        const auto found = listDifferences(config, events, file.gtypConfig, file.gtypEvents);
+        const double wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (!read || !found.empty()) {
+            state.SkipWithError(("verification failed: " + op.last).c_str());
+            return;
+        }
+        waits = counter.waitedMs;
+        ratio = wallMs / static_cast<double>(counter.waitedMs);
+    }
+    state.counters["waits_ms"] = static_cast<double>(waits);
+    state.counters["wall_per_wait"] = ratio;
+}
+BENCHMARK(BM_VerifiedRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TransactionOverhead(benchmark::State& state) {
     Device& dev = TheDevice();

@@ -1,13 +1,17 @@
 #include "cli/cli_app.h"
 
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
 
+#include "base/text_util.h"
 #include "cli/cli_operator.h"
 #include "commands/conversions.h"
+#include "commands/decode.h"
 #include "console/console.h"
 #include "events/grid_model.h"
 #include "files/event_file.h"
@@ -16,12 +20,13 @@
 #include "link/link.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
-#include "base/text_util.h"
+#include "link/port_discovery.h"
 #include "log/log_analysis.h"
 #include "model/app_state.h"
 #include "model/program_info.h"
 #include "sync/acquisition.h"
 #include "sync/compare.h"
+#include "sync/config_sync.h"
 #include "sync/registration.h"
 
 namespace lintor::cli {
@@ -34,6 +39,9 @@ struct Options {
     bool portGiven = false;
     bool yes = false;
     bool no = false;
+    bool verify = false;  // register --verify
+    bool json = false;    // diff --json
+    std::string pdf;      // report --pdf OUT
     std::string command;
     std::vector<std::string> args;
 };
@@ -44,6 +52,8 @@ struct Context {
     Link& link;
     CliOperator& op;
     AppState state;
+    const PdfWriter* writePdf = nullptr;
+    std::string portName;  // the port as named on the command line, resolved
 };
 
 struct UsageError {
@@ -63,13 +73,6 @@ int ParseEventNo(const std::string& s) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool AnyTextStartsWith(const CliOperator& op, const std::string& prefix) {
-    for (const auto& t : op.texts()) {
-        if (StartsWith(t, prefix)) return true;
-    }
-    return false;
 }
 
 // Loads an event file into the program's table and settings as the File
@@ -119,11 +122,103 @@ int CmdMode(Context& c) {
     return c.op.messageCount() == 0 ? kExitOk : kExitFailed;
 }
 
+// Text of one difference: the comparison's message, then both values.
+void PrintDifferences(std::ostream& out, const std::vector<Difference>& found) {
+    for (const Difference& d : found) {
+        out << d.message << '\n'
+            << "  file:   " << PrintableText(d.fileValue) << '\n'
+            << "  device: " << PrintableText(d.deviceValue) << '\n';
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    std::string s = "\"";
+    for (unsigned char ch : text) {
+        switch (ch) {
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            default:
+                if (ch < 0x20) {
+                    static const char* hex = "0123456789abcdef";
+                    s += "\\u00";
+                    s += hex[ch >> 4];
+                    s += hex[ch & 15];
+                } else {
+                    s += static_cast<char>(ch);
+                }
+        }
+    }
+    return s + "\"";
+}
+
+void PrintDifferencesJson(std::ostream& out, const std::string& file,
+                          const std::vector<Difference>& found) {
+    out << "{\"file\":" << JsonString(file) << ",\"equal\":" << (found.empty() ? "true" : "false")
+        << ",\"differences\":[";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Difference& d = found[i];
+        out << (i ? "," : "") << "\n {\"event\":"
+            << (d.eventNo == 0 ? std::string("null") : std::to_string(d.eventNo))
+            << ",\"field\":" << JsonString(d.field) << ",\"message\":" << JsonString(d.message)
+            << ",\"file\":" << JsonString(d.fileValue)
+            << ",\"device\":" << JsonString(d.deviceValue) << "}";
+    }
+    out << (found.empty() ? "" : "\n") << "]}\n";
+}
+
+// Reads the device into memory and lists its differences from the file.
+// Gives kExitOk, kExitFailed (different) or kExitUnreadable.
+int CompareWithDevice(Context& c, const std::string& file, const DeviceConfig& fileConfig,
+                      const EventTable& fileEvents) {
+    DeviceConfig deviceConfig;
+    EventTable deviceEvents;
+    if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
+        c.io.err << kProgram << ": the device could not be read\n";
+        return kExitUnreadable;
+    }
+    const auto found = listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents);
+    if (c.opt.json) {
+        PrintDifferencesJson(c.io.out, file, found);
+    } else if (found.empty()) {
+        c.io.out << kNoDifference << '\n';
+    } else {
+        PrintDifferences(c.io.out, found);
+    }
+    return found.empty() ? kExitOk : kExitFailed;
+}
+
 int CmdRegister(Context& c) {
     if (!LoadFile(c, c.opt.args[0])) return kExitFailed;
-    onRegistClicked(c.link, c.op, c.state);
-    const bool registered = AnyTextStartsWith(c.op, "登録完了");
-    return registered && !c.op.errorShown() ? kExitOk : kExitFailed;
+    // Registering adjusts jog events in the table: compare with the file as read.
+    const DeviceConfig fileConfig = c.state.gtypConfig;
+    const EventTable fileEvents = c.state.gtypEvents;
+    if (!onRegistClicked(c.link, c.op, c.state).succeeded()) return kExitFailed;
+    if (!c.opt.verify) return kExitOk;
+    c.io.out << '\n';
+    return CompareWithDevice(c, c.opt.args[0], fileConfig, fileEvents);
+}
+
+int CmdDiff(Context& c) {
+    EventFileData data;
+    data.config = DeviceConfig{};
+    if (!ReadEventFile(c.opt.args[0], data).ok) {
+        c.op.Show(Info("ファイルロードエラー"));
+        return kExitUsage;
+    }
+    return CompareWithDevice(c, c.opt.args[0], data.config, data.events);
 }
 
 int CmdAcquire(Context& c) {
@@ -140,11 +235,9 @@ int CmdAcquire(Context& c) {
 int CmdCompare(Context& c) {
     c.op.queueAnswer(Answer::Yes);  // "... よろしいですか？": the command itself is the consent
     const std::string file = c.opt.args[0];
-    onCompareClicked(c.link, c.op, c.state, [] { return false; },
-                     [&file](const std::string&) { return file; });
-    const auto& texts = c.op.texts();
-    return !texts.empty() && texts.back() == "比較完了。設定の違いは見つかりませんでした。" ? kExitOk
-                                                                                           : kExitFailed;
+    const Outcome outcome = onCompareClicked(
+        c.link, c.op, c.state, [] { return false; }, [&file](const std::string&) { return file; });
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdShow(Context& c) {
@@ -159,8 +252,7 @@ int CmdShow(Context& c) {
 
 int CmdRun(Context& c) {
     c.state.gintSelectedRow = ParseEventNo(c.opt.args[0]);
-    onRunClicked(c.link, c.op, c.state);
-    return AnyTextStartsWith(c.op, "イベント実行正常終了。") ? kExitOk : kExitFailed;
+    return onRunClicked(c.link, c.op, c.state).succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdLog(Context& c) {
@@ -172,34 +264,171 @@ int CmdLog(Context& c) {
 }
 
 int CmdLastError(Context& c) {
-    ShowLastError(c.link, c.op);
-    return AnyTextStartsWith(c.op, "エラー取得失敗") ? kExitFailed : kExitOk;
+    return ShowLastError(c.link, c.op).succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdReset(Context& c) {
     if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    MenuReset(c.link, c.op);
-    if (!c.opt.yes) {
+    const Outcome outcome = MenuReset(c.link, c.op);
+    if (outcome.cancelled()) {
         c.io.err << kProgram << ": nothing was sent (confirm the reset with --yes)\n";
         return kExitFailed;
     }
-    return c.op.errorShown() ? kExitFailed : kExitOk;
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdInit(Context& c) {
     if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    FactoryInitialize(c.link, c.op);
-    if (!c.opt.yes) {
+    const Outcome outcome = FactoryInitialize(c.link, c.op);
+    if (outcome.cancelled()) {
         c.io.err << kProgram << ": nothing was sent (confirm the initialisation with --yes)\n";
         return kExitFailed;
     }
-    return c.op.errorShown() ? kExitFailed : kExitOk;
+    return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 int CmdSend(Context& c) {
     const Outcome sent = SendDirectCommand(c.link, c.opt.args[0]);
     c.io.out << sent.message << std::flush;
     return sent.succeeded() ? kExitOk : kExitFailed;
+}
+
+int CmdPorts(Context& c) {
+    const UserIdentity user = UserIdentity::Current();
+    const auto ports = DetectPorts(SystemPaths{}, PortPath, user);
+    std::ostream& out = c.io.out;
+    if (ports.empty()) out << "No serial devices found.\n";
+    for (const DetectedPort& p : ports) {
+        std::string com = p.comNumber ? "COM" + std::to_string(p.comNumber) : "-";
+        std::string access;
+        if (!p.holders.empty()) {
+            access = "in use by";
+            for (const auto& h : p.holders) {
+                access += " " + (h.program.empty() ? std::string("?") : h.program) + " (pid " +
+                          std::to_string(h.pid) + ")";
+            }
+        } else if (p.mayOpen) {
+            access = "may be opened";
+        } else {
+            access = "no permission: sudo usermod -aG " + (p.group.empty() ? "dialout" : p.group) +
+                     " " + user.name + ", then log in again";
+        }
+        out << p.path << std::string(p.path.size() < 14 ? 14 - p.path.size() : 1, ' ') << com
+            << std::string(com.size() < 6 ? 6 - com.size() : 1, ' ') << access << '\n';
+        for (const auto& name : p.byId) out << "    " << name << '\n';
+    }
+    out << "\nPort numbers (" << PortsFilePath() << "):\n";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = PortPath(n);
+        const bool present = std::any_of(ports.begin(), ports.end(),
+                                         [&](const DetectedPort& p) { return p.comNumber == n; });
+        out << "COM" << n << " = " << path << (present ? "" : "  (not present)") << '\n';
+    }
+    return kExitOk;
+}
+
+std::string YesNoWords(int16_t v) {
+    return v != 0 ? "する" : "しない";
+}
+
+// The detailed settings as the settings dialog shows them, one line each.
+std::vector<std::string> SettingsInWords(const DeviceConfig& config) {
+    const ConfigForm f = ReadObjectData(config);
+    static const char* const kLimitNames[4] = {"FLimit", "ORG2", "ORG1", "BLimit"};
+    std::string enable, logic;
+    for (int i = 0; i < 4; ++i) {
+        const std::string sep = i ? "、" : "";
+        enable += sep + kLimitNames[i] + (f.chkLimitEnable[i] ? " 有効" : " 無効");
+        logic += sep + kLimitNames[i] + (f.chkLimitLogic[i] ? " 正論理" : " 負論理");
+    }
+    const std::string unit = f.cboUnit >= 0 && f.cboUnit < static_cast<int>(kUnitEntries.size())
+                                 ? kUnitEntries[f.cboUnit]
+                                 : "?";
+    std::string init = config.DefaultInit.empty()
+                           ? std::string("なし（内蔵の ") + DefaultInitCommand + "）"
+                           : config.DefaultInit + "（" + CommandToStr(config.DefaultInit) + "）";
+    return {
+        "ORVO-7000詳細設定",
+        "  自動実行を行う                 " + YesNoWords(config.AutoRun) +
+            (config.AutoRun ? "（イベント" + std::to_string(config.AutoRunEvent) + "）" : ""),
+        "  イベント番号指定による動作     " + YesNoWords(config.RunByEventNo),
+        "  デフォルト初期設定命令         " + init,
+        "  移動量単位                     " + unit + " あたり " + f.txtUnit + " パルス",
+        "  リミットイネーブル             " + enable,
+        "  リミット論理                   " + logic,
+        "  フルステップ／ハーフステップ   " +
+            std::string(f.optStep == 0 ? "フルステップ" : "ハーフステップ"),
+        "  自動電流低減制御を有効にする   " + YesNoWords(config.CurrentDown),
+    };
+}
+
+std::string NowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return FormatPrintDateTime(local);
+}
+
+// A commissioning sheet: the printed table, the settings in words, the date,
+// the port, and, when the device answers, its firmware and the comparison
+// of the device with the file.
+int CmdReport(Context& c) {
+    if (!LoadFile(c, c.opt.args[0])) return kExitUsage;
+    const DeviceConfig fileConfig = c.state.gtypConfig;
+    const EventTable fileEvents = c.state.gtypEvents;
+    const std::string date = NowText();
+
+    GridModel grid(fileEvents, fileConfig);
+    grid.ReadAllEvents(0);
+    std::vector<std::string> lines = PrintLines(grid, date);
+    lines.push_back("\f");
+    lines.push_back(std::string(kProgramTitle) + "  試運転記録");
+    lines.push_back(date);
+    lines.push_back("イベントファイル  " + c.opt.args[0]);
+    lines.push_back("通信ポート        " + c.portName);
+    lines.push_back("");
+    for (auto& l : SettingsInWords(fileConfig)) lines.push_back(std::move(l));
+    lines.push_back("");
+
+    int rc = kExitOk;
+    const OpenStatus st = c.link.port().open();
+    const bool connected = st.ok() && probeConnection(c.link).connected;
+    if (!connected) {
+        lines.push_back("ORVO-7000        未接続（ファームウェアと照合結果なし）");
+        if (!st.ok()) {
+            c.io.err << kProgram << ": " << c.portName << ": "
+                     << PrintableText(portSettingFailure(st).text) << "\n";
+        }
+    } else {
+        const VersionInfo v = SetVersion(c.link);
+        lines.push_back("ファームウェア    " + v.lblFirmVersion + "  " + v.lblFirmSUM);
+        DeviceConfig deviceConfig;
+        EventTable deviceEvents;
+        if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
+            lines.push_back("照合              機器を読み出せませんでした。");
+        } else {
+            const auto found = listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents);
+            if (found.empty()) {
+                lines.push_back("照合              " + std::string(kNoDifference));
+            } else {
+                lines.push_back("照合              違い " + std::to_string(found.size()) + " 件");
+                for (const Difference& d : found) {
+                    lines.push_back("  " + d.message);
+                    lines.push_back("    ファイル: " + d.fileValue);
+                    lines.push_back("    機器:     " + d.deviceValue);
+                }
+            }
+        }
+    }
+    c.link.port().close();
+
+    std::string error;
+    if (!c.writePdf || !*c.writePdf || !(*c.writePdf)(c.opt.pdf, lines, error)) {
+        c.io.err << kProgram << ": " << c.opt.pdf << ": "
+                 << (error.empty() ? "cannot write a PDF" : error) << "\n";
+        return kExitFailed;
+    }
+    return rc;
 }
 
 // ---- the command table ----------------------------------------------------
@@ -216,9 +445,10 @@ const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> table = {
         {"version", {CmdVersion, 0, 0, true, ""}},
         {"mode", {CmdMode, 0, 1, true, "[SET|DIRECT|NORMAL]"}},
-        {"register", {CmdRegister, 1, 1, true, "FILE"}},
+        {"register", {CmdRegister, 1, 1, true, "[--verify] FILE"}},
         {"acquire", {CmdAcquire, 1, 1, true, "FILE"}},
         {"compare", {CmdCompare, 1, 1, true, "FILE"}},
+        {"diff", {CmdDiff, 1, 1, true, "FILE"}},
         {"show", {CmdShow, 1, 1, false, "FILE"}},
         {"run", {CmdRun, 1, 1, true, "N"}},
         {"log", {CmdLog, 0, 0, true, ""}},
@@ -226,6 +456,8 @@ const std::map<std::string, Command>& Commands() {
         {"reset", {CmdReset, 0, 0, true, ""}},
         {"init", {CmdInit, 0, 0, true, ""}},
         {"send", {CmdSend, 1, 1, true, "HEX"}},
+        {"ports", {CmdPorts, 0, 0, false, ""}},
+        {"report", {CmdReport, 1, 1, false, "FILE --pdf OUT.pdf"}},
     };
     return table;
 }
@@ -244,7 +476,8 @@ void CheckArguments(const Options& opt) {
         const std::string& t = opt.args[0];
         if (t.size() > 32) throw UsageError{"send: a command holds at most 32 characters"};
         if (t != "TEST" && !t.empty() && !IsHexText(t)) {
-            throw UsageError{"send: only hexadecimal digits 0-9, A-F, a-f (or TEST), not \"" + t + "\""};
+            throw UsageError{"send: only hexadecimal digits 0-9, A-F, a-f (or TEST), not \"" + t +
+                             "\""};
         }
     }
 }
@@ -265,6 +498,15 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
             opt.yes = true;
         } else if (a == "--no" || a == "-n") {
             opt.no = true;
+        } else if (a == "--verify") {
+            opt.verify = true;
+        } else if (a == "--json") {
+            opt.json = true;
+        } else if (a == "--pdf") {
+            if (i + 1 >= args.size()) throw UsageError{"--pdf needs a file"};
+            opt.pdf = args[++i];
+        } else if (StartsWith(a, "--pdf=")) {
+            opt.pdf = a.substr(6);
         } else if (a == "--port" || a == "-p") {
             if (i + 1 >= args.size()) throw UsageError{"--port needs a port"};
             opt.port = args[++i];
@@ -282,6 +524,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
     if (words.empty()) throw UsageError{"no command given"};
     opt.command = words.front();
     opt.args.assign(words.begin() + 1, words.end());
+    if (opt.verify && opt.command != "register") throw UsageError{"--verify belongs to register"};
+    if (opt.json && opt.command != "diff") throw UsageError{"--json belongs to diff"};
+    if (!opt.pdf.empty() && opt.command != "report") throw UsageError{"--pdf belongs to report"};
+    if (opt.command == "report" && opt.pdf.empty()) throw UsageError{"report: give --pdf OUT.pdf"};
     auto it = Commands().find(opt.command);
     if (it == Commands().end()) throw UsageError{"unknown command \"" + opt.command + "\""};
     const Command& cmd = it->second;
@@ -299,7 +545,8 @@ std::string UsageText() {
     std::ostringstream s;
     s << "Usage: " << kProgram << " [--port PORT] [--yes|--no] COMMAND [ARGS]\n"
       << "\n"
-      << "Works with an ORVO-7000 on a serial port without the windows of " << kProgramTitle << ".\n"
+      << "Works with an ORVO-7000 on a serial port without the windows of " << kProgramTitle
+      << ".\n"
       << "\n"
       << "Options:\n"
       << "  -p, --port PORT  the device's port: a device file (/dev/ttyUSB0), COMn or a\n"
@@ -321,7 +568,14 @@ std::string UsageText() {
       << "                   the reset offered afterwards is answered by --yes/--no\n"
       << "  acquire FILE     read the settings and all events from the device and\n"
       << "                   save them as an event file\n"
-      << "  compare FILE     compare the device with an event file\n"
+      << "  register --verify FILE\n"
+      << "                   register, then read the whole device back and list every\n"
+      << "                   difference from the file (exit 0 only when it holds it)\n"
+      << "  compare FILE     compare the device with an event file (first difference)\n"
+      << "  diff [--json] FILE\n"
+      << "                   read the device and list every difference from the file:\n"
+      << "                   settings, then events in order, each with the file's and\n"
+      << "                   the device's value; --json gives the same as JSON\n"
       << "  run N            test-run event N (1-62)\n"
       << "  log              fetch and analyse the device's operation log\n"
       << "  last-error       show the device's last error code\n"
@@ -331,17 +585,27 @@ std::string UsageText() {
       << "                   reply (HEX: up to 32 hexadecimal digits or TEST; \"\" sends\n"
       << "                   an empty line)\n"
       << "  show FILE        print the event table of a file (no device needed)\n"
+      << "  report FILE --pdf OUT.pdf\n"
+      << "                   a commissioning sheet as PDF: the printed event table, the\n"
+      << "                   settings in words, the date, the port and, when the device\n"
+      << "                   answers, its firmware and the comparison with the file\n"
+      << "  ports            list the serial devices (ttyUSB, ttyACM, ttyS with a UART)\n"
+      << "                   with their /dev/serial/by-id names, the COM number bound\n"
+      << "                   to each, and whether this user may open them\n"
       << "\n"
       << "Messages and questions go to standard output, one paragraph each, with the\n"
       << "answer taken after every question; progress goes to standard error.\n"
       << "\n"
       << "Exit status: 0 success, 1 failure (the device refused or did not answer, a\n"
       << "file could not be read or written, compare found a difference, a reset or\n"
-      << "initialisation was not confirmed), 2 wrong usage.\n";
+      << "initialisation was not confirmed), 2 wrong usage. diff and register --verify:\n"
+      << "0 the device holds the file, 1 it differs (or registration failed), 2 wrong\n"
+      << "usage or an unreadable file, 3 the device could not be read.\n";
     return s.str();
 }
 
-int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFactory& makeTransport) {
+int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFactory& makeTransport,
+           const PdfWriter& writePdf) {
     Options opt;
     try {
         bool help = false;
@@ -362,10 +626,11 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
         return kExitUsage;
     }
 
-    const AnswerPolicy policy = opt.yes ? AnswerPolicy::Yes
+    const AnswerPolicy policy = opt.yes                         ? AnswerPolicy::Yes
                                 : opt.no || !io.stdinIsTerminal ? AnswerPolicy::No
                                                                 : AnswerPolicy::Ask;
-    CliOperator op(io.out, io.err, io.in, policy, io.stderrIsTerminal);
+    // With --json standard output carries the JSON alone.
+    CliOperator op(opt.json ? io.err : io.out, io.err, io.in, policy, io.stderrIsTerminal);
 
     const Command& cmd = Commands().at(opt.command);
     Transport* transport = makeTransport(port, io.err);
@@ -376,11 +641,18 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
             io.err << kProgram << ": " << (port.path.empty() ? opt.port : port.path) << ": "
                    << PrintableText(portSettingFailure(st).text) << "\n";
             if (!st.detail.empty()) io.err << st.detail << "\n";
-            return kExitFailed;
+            return opt.command == "diff" ? kExitUnreadable : kExitFailed;
         }
     }
     Link link(*transport);
-    Context c{io, opt, link, op, AppState{}};
+    Context c{
+        io,
+        opt,
+        link,
+        op,
+        AppState{},
+        &writePdf,
+        port.number > 0 ? "COM" + std::to_string(port.number) + " (" + port.path + ")" : port.path};
     const int rc = cmd.run(c);
     io.out << std::flush;
     transport->close();

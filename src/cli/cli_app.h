@@ -11,7 +11,7 @@
 
 namespace lintor::cli {
 
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreadable = 3 };
 
 struct CliIo {
     std::ostream& out;
@@ -25,10 +25,17 @@ struct CliIo {
 // result ends the run with a failure (the factory has said why on err).
 using TransportFactory = std::function<Transport*(const PortChoice& port, std::ostream& err)>;
 
+// Writes text lines to a PDF file (landscape, one monospaced face); a line
+// holding only "\f" starts a new page. Gives false with `error` set on failure.
+using PdfWriter = std::function<bool(const std::string& path, const std::vector<std::string>& lines,
+                                     std::string& error)>;
+
 // The usage text printed by --help.
 std::string UsageText();
 
 // Runs one command line (without the program name) and gives the exit code.
-int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFactory& makeTransport);
+// `writePdf` serves "report --pdf"; without it that command fails.
+int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFactory& makeTransport,
+           const PdfWriter& writePdf = {});
 
 }  // namespace lintor::cli

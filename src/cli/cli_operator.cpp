@@ -10,10 +10,14 @@ namespace {
 
 const char* AnswerWord(Answer a) {
     switch (a) {
-    case Answer::Ok: return "OK";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
-    case Answer::Cancel: return "Cancel";
+        case Answer::Ok:
+            return "OK";
+        case Answer::Yes:
+            return "Yes";
+        case Answer::No:
+            return "No";
+        case Answer::Cancel:
+            return "Cancel";
     }
     return "";
 }
@@ -68,10 +72,13 @@ Answer CliOperator::ask(const Message& message) {
     } else if (policy_ == AnswerPolicy::No) {
         a = Answer::No;
     } else {
-        const Answer dflt = message.defaultButton == Answer::Ok ? Answer::Yes : message.defaultButton;
+        const Answer dflt =
+            message.defaultButton == Answer::Ok ? Answer::Yes : message.defaultButton;
         out_ << (cancel ? "Yes, No or Cancel" : "Yes or No") << " ["
-             << (dflt == Answer::Yes ? "Y/n" : dflt == Answer::No ? "y/N" : "y/n") << (cancel ? "/c" : "")
-             << "]? " << std::flush;
+             << (dflt == Answer::Yes  ? "Y/n"
+                 : dflt == Answer::No ? "y/N"
+                                      : "y/n")
+             << (cancel ? "/c" : "") << "]? " << std::flush;
         std::string line;
         if (!std::getline(in_, line)) {
             out_ << '\n';
@@ -84,11 +91,16 @@ Answer CliOperator::ask(const Message& message) {
                     break;
                 }
             }
-            if (c == 'y') a = Answer::Yes;
-            else if (c == 'n') a = Answer::No;
-            else if (c == 'c' && cancel) a = Answer::Cancel;
-            else if (c == 0) a = dflt;
-            else a = cancel ? Answer::Cancel : Answer::No;
+            if (c == 'y')
+                a = Answer::Yes;
+            else if (c == 'n')
+                a = Answer::No;
+            else if (c == 'c' && cancel)
+                a = Answer::Cancel;
+            else if (c == 0)
+                a = dflt;
+            else
+                a = cancel ? Answer::Cancel : Answer::No;
         }
     }
     if (a == Answer::Cancel && !cancel) a = Answer::No;
@@ -112,8 +124,8 @@ void CliOperator::ProgressSetValue(float value) {
     if (tty_) {
         const int width = 31;
         const int filled = max > 0 ? v * width / max : 0;
-        err_ << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << v << '/'
-             << max << std::flush;
+        err_ << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << v
+             << '/' << max << std::flush;
     } else {
         err_ << "progress " << v << '/' << max << '\n' << std::flush;
     }

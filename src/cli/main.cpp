@@ -1,17 +1,27 @@
 // lintor-cli: entry point on a real serial port.
-#include <QCoreApplication>
-
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "cli/cli_app.h"
+#include "cli/pdf_report.h"
 #include "link/serial_transport.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Drawing a PDF needs the font database of a GUI application; it needs
+    // no display.
+    const bool drawing = std::find(args.begin(), args.end(), "report") != args.end();
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::unique_ptr<QCoreApplication> app = drawing
+                                                ? std::make_unique<QGuiApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
 
     std::unique_ptr<lintor::SerialTransport> serial;
     auto factory = [&serial](const lintor::PortChoice& port, std::ostream&) -> lintor::Transport* {
@@ -21,7 +31,7 @@ int main(int argc, char** argv) {
     };
     lintor::cli::CliIo io{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1,
                           isatty(STDERR_FILENO) == 1};
-    const int rc = lintor::cli::RunCli(args, io, factory);
+    const int rc = lintor::cli::RunCli(args, io, factory, lintor::cli::WritePdfLines);
     std::cout.flush();
     return rc;
 }

@@ -43,7 +43,8 @@ Message question(std::string text) {
 }  // namespace
 
 QStringList EventFileFilters() {
-    return {"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"};
+    // Files written on other systems often carry the extension in small letters.
+    return {"ORVO-7000イベント設定ファイル(*.OVX *.ovx)", "全てのファイル(*.*)"};
 }
 
 QString frmRegist::NewTitle() { return kTitlePrefix + "(新規)"; }
@@ -462,6 +463,19 @@ bool frmRegist::SaveAllEvents() {
 bool frmRegist::LoadAllEvents() {
     const QString path = fileDialog(fileRequest(false, state_.fileName));
     if (path.isEmpty()) return false;
+    return LoadEventsFrom(path);
+}
+
+void frmRegist::OpenEventFile(const QString& path) {
+    ObjectEnabled(false);
+    if (LoadEventsFrom(path)) {
+        setTitleFromFile(toQt(state_.fileName));
+        state_.gblnIsConfigChanged = true;
+    }
+    ObjectEnabled(true);
+}
+
+bool frmRegist::LoadEventsFrom(const QString& path) {
     const Outcome out = LoadEventFile(state_, path.toStdString(), op_);
     // Also after a load that failed midway: the grid shows what the table now holds.
     ReadAllEvents();

@@ -53,6 +53,11 @@ public:
 
     bool SaveAllEvents();
     bool LoadAllEvents();
+    // Loads the event file at `path` as the load dialog's choice would be.
+    bool LoadEventsFrom(const QString& path);
+    // Opens an event file given on the command line: loads it like the
+    // load button and names the window after it.
+    void OpenEventFile(const QString& path);
     bool AskUser();
 
     // The button handlers (the main window's File menu calls the first three).

@@ -13,13 +13,14 @@ namespace lintor {
 // failure message (error icon). Yes when the device gave the idle reply at the end.
 Outcome ResetDevice(Link& link, Operator& op);
 
-// Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes.
+// Option menu "リセット(&R)": asks first (No default); nothing is sent unless Yes
+// (Cancelled). The outcome carries the message shown at the end.
 Outcome MenuReset(Link& link, Operator& op);
 
-// Option menu "ORVO-7000を出荷時状態に戻す(&D)".
+// Option menu "ORVO-7000を出荷時状態に戻す(&D)"; Cancelled unless the operator agreed.
 Outcome FactoryInitialize(Link& link, Operator& op);
 
-// File menu "最新エラーコード取得(&E)".
+// File menu "最新エラーコード取得(&E)"; Failed when the code could not be read.
 Outcome ShowLastError(Link& link, Operator& op);
 
 }  // namespace lintor

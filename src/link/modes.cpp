@@ -82,16 +82,20 @@ ProbeResult probeConnection(Link& link) {
 }
 
 Message portSettingFailure(const OpenStatus& status) {
-    switch (status.error) {
-        case OpenError::InUse:
-            return portMessage("通信ポートがほかのプログラムによって使用されています。");
-        case OpenError::NoSuchPort:
-            return portMessage("存在しない通信ポートを指定しています。");
-        case OpenError::None:
-        case OpenError::Other:
-            break;
-    }
-    return portMessage("不明なエラーが発生しました。Error:" + std::to_string(status.code));
+    Message m = portMessage([&status]() -> std::string {
+        switch (status.error) {
+            case OpenError::InUse:
+                return "通信ポートがほかのプログラムによって使用されています。";
+            case OpenError::NoSuchPort:
+                return "存在しない通信ポートを指定しています。";
+            case OpenError::None:
+            case OpenError::Other:
+                break;
+        }
+        return "不明なエラーが発生しました。Error:" + std::to_string(status.code);
+    }());
+    if (!status.reason.empty()) m.text += "\r\n" + status.reason;
+    return m;
 }
 
 std::optional<Message> applyPortSetting(Link& link, int portNumber) {

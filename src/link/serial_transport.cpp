@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "link/port_discovery.h"
 #include "link/port_map.h"
 
 namespace lintor {
@@ -81,6 +82,7 @@ OpenStatus SerialTransport::open() {
             st.error = OpenError::Other;
             st.code = sysErr != 0 ? sysErr : static_cast<int>(err);
         }
+        st.reason = OpenFailureReason(st, path);
         port_->clearError();
         return st;
     }

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 
 namespace lintor {
 
@@ -19,12 +21,20 @@ public:
     int selectedPort() const;
     QComboBox* cboComm() const { return cboComm_; }
 
+    // Re-reads the serial devices present into cboDevice.
+    void RefreshDevices();
+
     // Runs the OK sequence for the chosen port; false keeps the dialog open.
     std::function<bool(int portNumber)> onOk;
 
 private:
     void okClicked();
+    void bindClicked();
+    void ShowPortPath();
     QComboBox* cboComm_;
+    QLabel* lblCommPath_;
+    QComboBox* cboDevice_;
+    QPushButton* cmdBind_;
 };
 
 }  // namespace lintor

@@ -53,11 +53,14 @@ int main(int argc, char** argv) {
 
     lintor::SerialTransport port(1);
     lintor::DBusGraphObjectFactory graphFactory;
+    // "lintor [/C<n>] [FILE.OVX]": the file manager passes the file to open.
+    const lintor::StartArguments start = lintor::SplitStartArguments(args);
     lintor::ShellOptions options;
+    options.eventFile = start.eventFile;
     options.transport = &port;
     options.graphFactory = &graphFactory;
     lintor::Shell shell(options);
     closeOnTerminate(shell, &app);
-    if (!shell.Start(args.join(' '))) return shell.exitCode();
+    if (!shell.Start(start.commandLine)) return shell.exitCode();
     return QApplication::exec();
 }

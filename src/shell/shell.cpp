@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -51,7 +52,8 @@ Shell::Shell(const ShellOptions& options)
                                  : *(noGraph_ = std::make_unique<NoGraphFactory>())),
       block(options.blockName),
       transport_(*options.transport),
-      lockPath_(options.lockFile.isEmpty() ? DefaultLockFile() : options.lockFile) {
+      lockPath_(options.lockFile.isEmpty() ? DefaultLockFile() : options.lockFile),
+      eventFile_(options.eventFile) {
     if (options.op) {
         op_ = options.op;
     } else {
@@ -101,13 +103,36 @@ bool Shell::graphStartupFailed(GraphError e) {
     return true;
 }
 
+StartArguments SplitStartArguments(const QStringList& arguments) {
+    StartArguments result;
+    QStringList rest;
+    for (const QString& a : arguments) {
+        const bool file = QFileInfo(a).isFile() || a.endsWith(".ovx", Qt::CaseInsensitive);
+        if (file && result.eventFile.isEmpty()) {
+            result.eventFile = a;
+        } else {
+            rest << a;
+        }
+    }
+    result.commandLine = rest.join(' ');
+    return result;
+}
+
 bool Shell::Start(const QString& arguments) {
     // 1. One instance per user.
     lock_ = std::make_unique<QLockFile>(lockPath_);
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
+        std::string text = std::string(kProgramTitle) + "の二重起動は禁止されています。";
+        qint64 pid = 0;
+        QString host, app;
+        if (lock_->getLockInfo(&pid, &host, &app) && pid > 0) {
+            // Name the running one, so that the operator can find it (or end it).
+            text += "\r\n起動中の" + std::string(kProgramTitle) + "（プロセスID " +
+                    std::to_string(pid) + "）をお使いください。";
+        }
         lock_.reset();
-        op_->Show(Info(std::string(kProgramTitle) + "の二重起動は禁止されています。"));
+        op_->Show(Info(text));
         exitCode_ = 1;
         return false;
     }
@@ -144,6 +169,8 @@ bool Shell::Start(const QString& arguments) {
             if (std::optional<Message> m = startupPortFailure(st)) op_->Show(*m);
         }
     }
+    // An event file given on the command line (opened from the file manager).
+    if (!eventFile_.isEmpty() && regist_) regist_->OpenEventFile(eventFile_);
     // 12.
     main_->show();
     main_->raise();

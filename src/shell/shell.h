@@ -49,10 +49,20 @@ struct ShellOptions {
     GraphObjectFactory* graphFactory = nullptr;  // nullptr = no graph program at all
     std::string blockName = std::string(kSharedBlockName);
     QString lockFile;                         // "" = the per-user default
+    QString eventFile;                        // an event file to open at start ("" none)
     // Fills the registry with the windows built outside the shell (editor,
     // console, ...); empty = RegisterWindows, the windows of this build.
     std::function<void(WindowRegistry&)> registerWindows;
 };
+
+// The program's arguments split into the event file to open (the first
+// argument that names an existing file or ends in .ovx, any letter case) and
+// the remaining text, joined by spaces, which carries the port ("/C2").
+struct StartArguments {
+    QString commandLine;
+    QString eventFile;
+};
+StartArguments SplitStartArguments(const QStringList& arguments);
 
 class Shell : public QObject, public PortTimers {
     Q_OBJECT
@@ -143,6 +153,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<GraphExchange> exchange_;
     QString lockPath_;
+    QString eventFile_;
     std::unique_ptr<WindowRegistry> registry_;
     std::map<QString, QPointer<QWidget>> windows_;
     QPointer<frmMain> main_;

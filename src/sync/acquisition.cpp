@@ -2,6 +2,7 @@
 
 #include "sync/ask_user.h"
 #include "sync/config_sync.h"
+#include "sync/recording_operator.h"
 #include "sync/sync_text.h"
 
 namespace lintor {
@@ -72,6 +73,17 @@ bool AcquireAllEvents(Link& link, Operator& op, AppState& state) {
     }
     op.ProgressHide();
     return ok;
+}
+
+Outcome AcquireDeviceData(Link& link, Operator& op, DeviceConfig& config, EventTable& events) {
+    RecordingOperator rec(op);
+    DeviceConfig acquiredConfig;
+    if (!AcquireConfigData(link, rec, acquiredConfig).succeeded()) return Outcome::Failed(rec.lastText());
+    AppState scratch;
+    if (!AcquireAllEvents(link, rec, scratch)) return Outcome::Failed(rec.lastText());
+    config = acquiredConfig;
+    events = scratch.gtypEvents;
+    return Outcome::Succeeded();
 }
 
 AcquireOutcome onAcquireClicked(Link& link, Operator& op, AppState& state,

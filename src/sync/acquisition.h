@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "model/event_record.h"
-#include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
+#include "link/link.h"
 #include "model/app_state.h"
+#include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -26,6 +28,12 @@ bool parseViewReply(const std::vector<std::string>& lines, EventRecord& event);
 // failing transaction with its message; later events stay empty. The caller
 // rebuilds the grid afterwards, whatever the result.
 bool AcquireAllEvents(Link& link, Operator& op, AppState& state);
+
+// Reads the detailed settings and all 62 events from the device into
+// `config` and `events` (both left as they were on failure); the program's
+// table, settings and flags are not touched. The failure carries the message
+// the acquisition showed.
+Outcome AcquireDeviceData(Link& link, Operator& op, DeviceConfig& config, EventTable& events);
 
 // What the event list window shows after cmdAcquire.
 struct AcquireOutcome {

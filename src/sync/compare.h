@@ -3,14 +3,41 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "model/event_record.h"
-#include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
+#include "link/link.h"
 #include "model/app_state.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
+
+// The message of a comparison that found no difference.
+inline constexpr const char* kNoDifference = "比較完了。設定の違いは見つかりませんでした。";
+
+// One difference between the device and a file: which field, the message the
+// comparison shows for it, and both values as text (commands named by their
+// kind, then their hexadecimal text).
+struct Difference {
+    int eventNo = 0;      // 1..62, or 0 for the detailed settings
+    std::string field;    // the record's field: "AutoRun", ..., "Category",
+                          // "Flags.PositionAbsolute", "Parameter", "NextEvent",
+                          // "JogOption", "Commands"
+    std::string message;  // e.g. "イベント3 「コマンド」設定が違います。"
+    std::string fileValue;
+    std::string deviceValue;
+};
+
+// Every difference the comparison looks for, settings first, then events
+// 1..62 and within an event in the order of the fields; an event is looked
+// at by the same rules as for the first difference (both sides without
+// commands: skipped; the device's kind decides which fields count).
+std::vector<Difference> listDifferences(const DeviceConfig& deviceConfig,
+                                        const EventTable& deviceEvents,
+                                        const DeviceConfig& fileConfig,
+                                        const EventTable& fileEvents);
 
 // The one message naming the first difference between the device's data and
 // the file's (settings first, then events 1..62), or the no-difference message.
@@ -24,8 +51,10 @@ using ChooseFile = std::function<std::string(const std::string& title)>;
 // mnuFileCompare of frmMain: confirm (No default), offer to save, choose the
 // file, read it, acquire settings and events from the device, show the
 // result. The table keeps what was acquired; the caller rebuilds the grid.
-// The remembered file name becomes the chosen file.
-void onCompareClicked(Link& link, Operator& op, AppState& state, const std::function<bool()>& save,
-                      const ChooseFile& chooseFile);
+// The remembered file name becomes the chosen file. Succeeded when the device
+// holds the file; Failed (with the message shown) when a difference was found
+// or the comparison could not be made; Cancelled when the operator stopped it.
+Outcome onCompareClicked(Link& link, Operator& op, AppState& state,
+                         const std::function<bool()>& save, const ChooseFile& chooseFile);
 
 }  // namespace lintor

@@ -2,6 +2,7 @@
 
 #include "link/maintenance.h"
 #include "sync/config_sync.h"
+#include "sync/recording_operator.h"
 #include "sync/sync_text.h"
 
 namespace lintor {
@@ -90,37 +91,43 @@ std::string RunEvent(Link& link, int eventNo) {
     return CheckResponse(sync::transact(link, "RUN " + twoDigitHex(eventNo), 40));
 }
 
-void offerDeviceReset(Link& link, Operator& op, AppState& state) {
+Outcome offerDeviceReset(Link& link, Operator& op, AppState& state) {
+    RecordingOperator rec(op);
     Message question{
         "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？",
         Buttons::YesNo, Icon::None, Answer::Yes, ""};
-    if (op.Show(question) == Answer::Yes) {
-        ResetDevice(link, op);  // shows its own outcome
+    if (rec.Show(question) == Answer::Yes) {
+        const bool reset = ResetDevice(link, rec).succeeded();  // shows its own outcome
         state.gblnIsConfigChanged = false;
-    } else {
-        op.Show(Info("設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
+        return reset ? Outcome::Succeeded(rec.lastText()) : Outcome::Failed(rec.lastText());
     }
+    rec.Show(Info("設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
+    return Outcome::Succeeded(rec.lastText());
 }
 
-void onRegistClicked(Link& link, Operator& op, AppState& state) {
-    if (!RegistConfigData(link, op, state.gtypConfig).succeeded()) return;
-    if (!RegistAllEvents(link, op, state)) return;
+Outcome onRegistClicked(Link& link, Operator& op, AppState& state) {
+    RecordingOperator rec(op);
+    if (!RegistConfigData(link, rec, state.gtypConfig).succeeded()) return Outcome::Failed(rec.lastText());
+    if (!RegistAllEvents(link, rec, state)) return Outcome::Failed(rec.lastText());
     if (!state.gblnIsConfigChanged) {
-        op.Show(Info("登録完了"));
-        return;
+        rec.Show(Info("登録完了"));
+        return Outcome::Succeeded(rec.lastText());
     }
-    offerDeviceReset(link, op, state);
+    return offerDeviceReset(link, op, state);
 }
 
-void onRunClicked(Link& link, Operator& op, const AppState& state) {
+Outcome onRunClicked(Link& link, Operator& op, const AppState& state) {
     const int n = state.gintSelectedRow;
     std::string error = RunEvent(link, n);
     if (error.empty()) {
-        op.Show(Info("イベント実行正常終了。EventNo=" + sync::twoDigitDecimal(n)));
-    } else {
-        op.Show(Info("イベント実行でエラーが発生しました。EventNo=" + sync::twoDigitDecimal(n) +
-                     "\r\n" + error));
+        Message done = Info("イベント実行正常終了。EventNo=" + sync::twoDigitDecimal(n));
+        op.Show(done);
+        return Outcome::Succeeded(done.text);
     }
+    Message failed = Info(
+        "イベント実行でエラーが発生しました。EventNo=" + sync::twoDigitDecimal(n) + "\r\n" + error);
+    op.Show(failed);
+    return Outcome::Failed(failed.text);
 }
 
 }  // namespace lintor

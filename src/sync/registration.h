@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "model/event_record.h"
-#include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
+#include "link/link.h"
 #include "model/app_state.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -34,13 +35,16 @@ std::string RunEvent(Link& link, int eventNo);
 
 // cmdRegist of frmRegist: detailed settings, all events, then "登録完了" or the
 // offer of a device reset. The caller disables and re-enables the window.
-void onRegistClicked(Link& link, Operator& op, AppState& state);
+// Succeeded when the device took the settings and every event (and a reset
+// that was asked for went through); the message is the last one shown.
+Outcome onRegistClicked(Link& link, Operator& op, AppState& state);
 
 // cmdRun of frmRegist: test-runs gintSelectedRow and shows the outcome.
-void onRunClicked(Link& link, Operator& op, const AppState& state);
+Outcome onRunClicked(Link& link, Operator& op, const AppState& state);
 
 // The reset offer after a successful registration, shared by both register
-// buttons: Yes resets the device and clears gblnIsConfigChanged.
-void offerDeviceReset(Link& link, Operator& op, AppState& state);
+// buttons: Yes resets the device and clears gblnIsConfigChanged. Failed only
+// when the reset failed; the message is the last one shown.
+Outcome offerDeviceReset(Link& link, Operator& op, AppState& state);
 
 }  // namespace lintor

@@ -156,6 +156,169 @@ TEST(CliE2E, ShowPrintsTheTableLinesWithoutADevice) {
     EXPECT_EQ(bad.out, "ファイルロードエラー\n");
 }
 
+// ---- verified registration and the full difference list ----------------------
+
+TEST(CliE2E, RegisterVerifyProvesTheDeviceHoldsTheFile) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const std::string file = WriteFixture(Fixture());
+    CliResult r = RunCliOn(sim, {"--no", "register", "--verify", QString::fromStdString(file)});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "設定を有効にするためにORVO-7000の本体のリセットを行ってください。\n\n"
+                                "比較完了。設定の違いは見つかりませんでした。\n"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.err, "progress 62/62"));
+}
+
+TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const EventFileData registered = Fixture();
+    CliResult reg = RunCliOn(sim, {"--yes", "register", QString::fromStdString(WriteFixture(registered))});
+    ASSERT_EQ(reg.rc, 0) << reg.out;
+
+    EventFileData changed = registered;
+    changed.config.LimitLogic = 1;                  // settings: listed first
+    changed.events[2].Parameter = 400;              // wait time
+    changed.events[2].NextEvent = 4;                // and the next field of the same event
+    changed.events[3].Commands[1] = "0486400000";   // a command of another kind
+    changed.events[40].Commands[0] = "0485400000";  // an event the device does not hold
+    const std::string file = WriteFixture(changed, "changed.ovx");
+
+    CliResult r = RunCliOn(sim, {"diff", QString::fromStdString(file)});
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "ORVO-7000詳細設定 「リミット論理」設定が違います。\n"
+              "  file:   01\n"
+              "  device: 03\n"
+              "イベント2 「待機時間」設定が違います。\n"
+              "  file:   400\n"
+              "  device: 300\n"
+              "イベント2 「継続イベント」設定が違います。\n"
+              "  file:   4\n"
+              "  device: 3\n"
+              "イベント3 「コマンド」設定が違います。\n"
+              "  file:   連続定速動作 0486400000, 連続定速動作 0486400000, 連続定速動作 0486000100\n"
+              "  device: 連続定速動作 0486400000, 連続高速動作 0485400000, 連続定速動作 0486000100\n"
+              "イベント40 「コマンド」設定が違います。\n"
+              "  file:   連続高速動作 0485400000\n"
+              "  device: (none)\n")
+        << r.out;
+
+    CliResult json = RunCliOn(sim, {"diff", "--json", QString::fromStdString(file)});
+    EXPECT_EQ(json.rc, 1);
+    EXPECT_EQ(json.out.rfind("{\"file\":", 0), 0u) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"equal\":false")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "{\"event\":null,\"field\":\"LimitLogic\"")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "{\"event\":40,\"field\":\"Commands\"")) << json.out;
+
+    CliResult same = RunCliOn(sim, {"diff", "--json", QString::fromStdString(WriteFixture(registered))});
+    EXPECT_EQ(same.rc, 0) << same.out;
+    EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[]}")) << same.out;
+}
+
+TEST(CliE2E, DiffUsageAndUnreadableDevice) {
+    const std::string file = WriteFixture(Fixture());
+    EXPECT_EQ(RunCli({"diff"}).rc, 2);
+    EXPECT_EQ(RunCli({"register", "--json", QString::fromStdString(file)}).rc, 2);
+    EXPECT_EQ(RunCli({"compare", "--verify", QString::fromStdString(file)}).rc, 2);
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    CliResult missingFile = RunCliOn(sim, {"diff", "/nonexistent/file.ovx"});
+    EXPECT_EQ(missingFile.rc, 2);
+    EXPECT_EQ(missingFile.out, "ファイルロードエラー\n");
+    CliResult noPort = RunCli({"--port", "/dev/lintor-no-such-port", "diff", QString::fromStdString(file)});
+    EXPECT_EQ(noPort.rc, 3);
+}
+
+TEST(CliE2EFaults, DiffAndVerifyAgainstASilentDevice) {
+    Sim sim({"--silent"});
+    ASSERT_TRUE(sim.started());
+    const std::string file = WriteFixture(Fixture());
+    CliResult diff = RunCliOn(sim, {"diff", QString::fromStdString(file)});
+    EXPECT_EQ(diff.rc, 3);
+    EXPECT_EQ(diff.out, "ORVO-7000詳細設定情報取得失敗Error:0,1,2,3,4,5,6,7\n") << diff.out;
+    EXPECT_TRUE(Contains(diff.err, "the device could not be read")) << diff.err;
+
+    CliResult json = RunCliOn(sim, {"diff", "--json", QString::fromStdString(file)});
+    EXPECT_EQ(json.rc, 3);
+    EXPECT_EQ(json.out, "");  // the message goes to standard error
+
+    CliResult verify = RunCliOn(sim, {"register", "--verify", QString::fromStdString(file)});
+    EXPECT_EQ(verify.rc, 1);  // the registration itself failed
+}
+
+TEST(CliE2EFaults, DeviceUnpluggedWhileReadingBack) {
+    // Registration without the reset: 2 + 8 + 2 + 62 lines; the read-back:
+    // 2 + 8 + 2 lines and ten events, then the line goes.
+    Sim sim({"--hangup-after", "96"});
+    ASSERT_TRUE(sim.started());
+    CliResult r = RunCliOn(sim, {"--no", "register", "--verify", QString::fromStdString(WriteFixture(Fixture()))},
+                           20000);
+    ASSERT_NE(r.rc, -1) << "lintor-cli did not end";
+    EXPECT_EQ(r.rc, 3) << r.out;
+    EXPECT_TRUE(Contains(r.out, std::string("イベント読み込み中にエラーがありました。EventNo=11\n") + kNoResponse))
+        << r.out;
+}
+
+TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
+    Sim sim({"--error", "VIEW 1E=0D"});
+    ASSERT_TRUE(sim.started());
+    CliResult r = RunCliOn(sim, {"diff", QString::fromStdString(WriteFixture(Fixture()))});
+    EXPECT_EQ(r.rc, 3);
+    EXPECT_EQ(r.out, "イベント読み込み中にエラーがありました。EventNo=30\nError:13 EEPROMからデータを読み込めません\n");
+}
+
+// ---- the commissioning sheet --------------------------------------------------
+
+// The text of a PDF as pdftotext gives it; "" when that tool is missing.
+std::string PdfText(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+TEST(CliE2E, ReportWritesTheCommissioningSheet) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const EventFileData fixture = Fixture();
+    const std::string file = WriteFixture(fixture);
+    ASSERT_EQ(RunCliOn(sim, {"--yes", "register", QString::fromStdString(file)}).rc, 0);
+    EventFileData changed = fixture;
+    changed.events[2].Parameter = 400;
+    const std::string changedFile = WriteFixture(changed, "changed.ovx");
+
+    const std::string pdf = TempDir() + "/sheet.pdf";
+    CliResult r = RunCliOn(sim, {"report", QString::fromStdString(changedFile), "--pdf",
+                                 QString::fromStdString(pdf)});
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    const std::string text = PdfText(pdf);
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* part : {"ORVO-7000 Lintor", "イベント01", "送り出し", "イベント62", "試運転記録",
+                             "自動実行を行う", "イベント7", "ORVO-7000_3.03[A]", "違い 1 件",
+                             "イベント2 「待機時間」設定が違います。"}) {
+        EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+    }
+}
+
+TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
+    const std::string file = WriteFixture(Fixture());
+    const std::string pdf = TempDir() + "/offline.pdf";
+    CliResult r = RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
+                          "--pdf", QString::fromStdString(pdf)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
+    const std::string text = PdfText(pdf);
+    if (!text.empty()) EXPECT_TRUE(Contains(text, "未接続")) << text;
+
+    EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
+    EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);
+    CliResult unwritable = RunCli({"--port", "/dev/lintor-no-such-port", "report",
+                                   QString::fromStdString(file), "--pdf", "/nonexistent/dir/x.pdf"});
+    EXPECT_EQ(unwritable.rc, 1);
+}
+
 // ---- single commands --------------------------------------------------------
 
 TEST(CliE2E, VersionModeAndModeChanges) {
@@ -263,7 +426,10 @@ TEST(CliE2E, PortHeldByAnotherRunIsInUse) {
     ASSERT_TRUE(out.contains("リセット")) << out.toStdString();
     CliResult second = RunCliOn(sim, {"version"});
     EXPECT_EQ(second.rc, 1);
-    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。")) << second.err;
+    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。\n")) << second.err;
+    // The second line names the holder as /proc shows it.
+    EXPECT_TRUE(Contains(second.err, "lintor-cli（プロセスID " + std::to_string(first.processId()) + "）"))
+        << second.err;
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -281,6 +447,24 @@ TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
     EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
+    EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13\n" + sim.terminal() + " を開く権限がありません。グループ "))
+        << err;
+}
+
+TEST(CliE2E, PortsListsTheDevicesAndThePortNumbers) {
+    const std::string dir = TempDir();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir));
+    env.insert("LINTOR_COM2", "/dev/lintor-no-such-port");
+    p.setProcessEnvironment(env);
+    p.start(LINTOR_CLI_PATH, {"ports"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(Contains(out, "Port numbers (" + dir + "/lintor/ports):\n")) << out;
+    EXPECT_TRUE(Contains(out, "COM2 = /dev/lintor-no-such-port  (not present)\n")) << out;
+    EXPECT_TRUE(Contains(out, "COM4 = ")) << out;
 }
 
 // ---- a device that misbehaves -----------------------------------------------

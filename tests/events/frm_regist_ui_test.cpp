@@ -254,7 +254,7 @@ TEST_F(RegistFixture, SaveLoadRoundTripWithTitlesAndTheRememberedName) {
     EXPECT_TRUE(dialogs[0].save);
     EXPECT_EQ(dialogs[0].title, "イベント設定を名前をつけて保存");
     EXPECT_EQ(dialogs[0].filters,
-              (QStringList{"ORVO-7000イベント設定ファイル(*.OVX)", "全てのファイル(*.*)"}));
+              (QStringList{"ORVO-7000イベント設定ファイル(*.OVX *.ovx)", "全てのファイル(*.*)"}));
     EXPECT_EQ(dialogs[0].defaultSuffix, "OVX");
     EXPECT_EQ(dialogs[0].fileName, "");
     EXPECT_EQ(w->windowTitle(), "登録イベント一覧  first.OVX");

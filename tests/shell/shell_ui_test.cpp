@@ -2,6 +2,10 @@
 // scripted device behind the serial port.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <QTemporaryDir>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "files/event_file.h"
 #include "link/modes.h"
 #include "shell/frm_progress.h"
 #include "ui/gui_operator.h"
@@ -160,10 +165,41 @@ TEST(StartUp, ASecondInstanceIsRefused) {
     o.lockFile = first.dir.filePath("lintor.lock");
     Shell s(o);
     EXPECT_FALSE(s.Start({}));
+    // The first line as ever; the second names the running one.
     EXPECT_EQ(second.op.texts(),
-              std::vector<std::string>{"ORVO-7000 Lintorの二重起動は禁止されています。"});
+              std::vector<std::string>{"ORVO-7000 Lintorの二重起動は禁止されています。\r\n"
+                                       "起動中のORVO-7000 Lintor（プロセスID " +
+                                       std::to_string(::getpid()) + "）をお使いください。"});
     EXPECT_EQ(s.main(), nullptr);
     EXPECT_TRUE(second.port.calls.empty());
+}
+
+TEST(StartUp, AnEventFileOnTheCommandLineIsOpened) {
+    ShellHarness h;
+    const QString existing = h.dir.filePath("line 3.dat");  // any existing file counts
+    {
+        EventTable events;
+        events[4].Commands[0] = "0486400000";
+        events[4].Comment = "搬送";
+        DeviceConfig config = DeviceConfig::StartValues();
+        ASSERT_TRUE(WriteEventFile(existing.toStdString(), events, config).ok);
+    }
+    StartArguments a = SplitStartArguments({"/C2", existing, "x.OVX"});
+    EXPECT_EQ(a.eventFile, existing);
+    EXPECT_EQ(a.commandLine, "/C2 x.OVX");
+    a = SplitStartArguments({"-c", "3", "/media/usb/LINE.Ovx"});
+    EXPECT_EQ(a.eventFile, "/media/usb/LINE.Ovx");
+    EXPECT_EQ(a.commandLine, "-c 3");
+
+    ShellOptions o = h.options();
+    o.eventFile = existing;
+    h.shell = std::make_unique<Shell>(o);
+    ASSERT_TRUE(h.shell->Start("/C2"));
+    EXPECT_EQ(h.port.portNumber(), 2);
+    EXPECT_EQ(h.shell->state.gtypEvents[4].Comment, "搬送");
+    EXPECT_EQ(h.shell->state.fileName, existing.toStdString());
+    EXPECT_EQ(h.shell->regist()->windowTitle().toStdString(), "登録イベント一覧  line 3.dat");
+    EXPECT_TRUE(h.op.texts().empty());
 }
 
 TEST(StartUp, GraphProgramFailuresEndTheProgramWithoutShowingIt) {
@@ -463,7 +499,7 @@ TEST(MainWindow, CompareReadsTheDeviceIntoTheGridAndNamesTheDifference) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_FALSE(asked[1].save);
     EXPECT_EQ(asked[1].title, "比較するイベントファイル");
-    EXPECT_EQ(asked[1].filters.first(), "ORVO-7000イベント設定ファイル(*.OVX)");
+    EXPECT_EQ(asked[1].filters.first(), "ORVO-7000イベント設定ファイル(*.OVX *.ovx)");
     // The table now holds the device's (empty) events, and the grid shows them.
     EXPECT_TRUE(s.state.gtypEvents[2].isEmpty());
     EXPECT_EQ(r->cellText(2, 5), "");
@@ -518,6 +554,37 @@ TEST(Dialogs, PortSettingsOkAndItsFailure) {
     EXPECT_TRUE(c->isVisible());  // stays open
     EXPECT_FALSE(s.main()->tmrComm()->isActive());
     c->hide();
+}
+
+TEST(Dialogs, PortSettingsShowThePathAndBindADetectedDevice) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qunsetenv("LINTOR_COM3");
+    ShellHarness h;
+    Shell& s = h.start();
+    frmCOMM* c = s.comm();
+    c->SetNowPort(3);
+    auto* path = c->findChild<QLabel*>("lblCommPath");
+    auto* devices = c->findChild<QComboBox*>("cboDevice");
+    auto* bind = c->findChild<QPushButton*>("cmdBind");
+    ASSERT_TRUE(path && devices && bind);
+    EXPECT_TRUE(path->text().startsWith("COM3 → /dev/ttyUSB2")) << path->text().toStdString();
+    c->cboComm()->setCurrentIndex(0);
+    EXPECT_TRUE(path->text().startsWith("COM1 → /dev/ttyUSB0")) << path->text().toStdString();
+
+    const QString device = devices->currentData().toString();
+    if (device.isEmpty()) {
+        EXPECT_FALSE(bind->isEnabled());  // nothing to bind on this computer
+    } else {
+        bind->click();
+        QFile file(config.path() + "/lintor/ports");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), "COM1=" + device + "\n");
+        EXPECT_TRUE(path->text().startsWith("COM1 → " + device)) << path->text().toStdString();
+    }
+    EXPECT_TRUE(h.op.messages.empty());
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Dialogs, VersionDialogWithoutADevice) {

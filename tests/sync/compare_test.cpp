@@ -243,6 +243,66 @@ TEST(CompareDeviceWithFile, ReportsOnlyTheFirstEvent) {
     EXPECT_EQ(compare(device, file), "イベント12 「コマンド」設定が違います。");
 }
 
+// The full list walks the same fields by the same rules and keeps going.
+TEST(ListDifferences, EveryDifferenceInOrderWithBothValues) {
+    Data device, file;
+    device.config.AutoRun = -1;  // AutoRunEvent only counts when both sides run one
+    device.config.AutoRunEvent = 5;
+    device.config.MoveUnit = 4096 + 200;
+    file.config.MoveUnit = 100;
+    file.config.LimitLogic = 3;
+    // Event 2: another kind, another next event, other commands.
+    device.events[2].Category = 1;
+    device.events[2].Parameter = 300;
+    device.events[2].NextEvent = 3;
+    device.events[2].Commands = {"0486400000", "", "", ""};
+    file.events[2].Category = 0;
+    file.events[2].Flags = EventFlags::NoForcedInit;
+    file.events[2].Commands = {"", "0485400000", "01FF", ""};
+    // Event 4: a return event: its commands are not compared.
+    device.events[4].Category = file.events[4].Category = 4;
+    device.events[4].Commands[0] = "0486400000";
+    // Event 5: a jog event with a short option command.
+    device.events[5].Category = file.events[5].Category = 5;
+    device.events[5].Commands[1] = "0486";
+    file.events[5].Commands[1] = "0486000000";
+    // Event 9: nothing on either side: never looked at.
+    device.events[9].Category = 3;
+
+    const auto found = listDifferences(device.config, device.events, file.config, file.events);
+    struct Want {
+        int eventNo;
+        const char* field;
+        const char* file;
+        const char* device;
+    };
+    const Want want[] = {
+        {0, "AutoRun", "no", "yes"},
+        {0, "MoveUnit", "100 pulses/mm", "200 pulses/回転"},
+        {0, "LimitLogic", "03", "00"},
+        {2, "Category", "0 (発行)", "1 (待機)"},
+        {2, "Flags.NoForcedInit", "on", "off"},
+        {2, "Parameter", "0", "300"},
+        {2, "NextEvent", "0", "3"},
+        {2, "Commands", "連続高速動作 0485400000, リセット 01FF", "連続定速動作 0486400000"},
+        {5, "JogOption", "連続定速動作 0486000000", "連続定速動作 0486"},
+    };
+    ASSERT_EQ(found.size(), std::size(want));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i].eventNo, want[i].eventNo);
+        EXPECT_EQ(found[i].field, want[i].field);
+        EXPECT_EQ(found[i].fileValue, want[i].file);
+        EXPECT_EQ(found[i].deviceValue, want[i].device);
+    }
+    EXPECT_EQ(found[3].message, "イベント2 「イベント種別」設定が違います。");
+    EXPECT_EQ(found[5].message, "イベント2 「待機時間」設定が違います。");
+    EXPECT_EQ(found[8].message, "イベント5 「JOGオプション」設定が不正です。");
+    // The first-difference message is the list's first entry.
+    EXPECT_EQ(compare(device, file), found.front().message);
+    EXPECT_TRUE(listDifferences(file.config, file.events, file.config, file.events).empty());
+}
+
 class CompareTest : public test::SyncTest {
 protected:
     std::filesystem::path dir;

@@ -270,7 +270,9 @@ TEST_F(RegistrationTest, RunShowsTwoDigitDecimalEventNumber) {
 
 TEST_F(RegistrationTest, RegistButtonWithoutConfigChangeSaysDone) {
     state.gblnIsConfigChanged = false;
-    onRegistClicked(link, op, state);
+    const Outcome outcome = onRegistClicked(link, op, state);
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.message, "登録完了");
     EXPECT_EQ(sent()[2], "CONFIG 00 00");
     EXPECT_EQ(sent().size(), 10u + 64u);
     EXPECT_EQ(op.texts(), std::vector<std::string>{"登録完了"});
@@ -278,7 +280,9 @@ TEST_F(RegistrationTest, RegistButtonWithoutConfigChangeSaysDone) {
 
 TEST_F(RegistrationTest, RegistButtonStopsWhenSettingsAreRefused) {
     answers["CONFIG 03 00"] = errorReply("05");
-    onRegistClicked(link, op, state);
+    const Outcome outcome = onRegistClicked(link, op, state);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.message, "リミット論理設定失敗。\r\nError:5 パラメータに異常があります");
     EXPECT_EQ(sent().back(), "CONFIG 03 00");
     ASSERT_EQ(op.texts().size(), 1u);
     EXPECT_EQ(op.texts()[0], "リミット論理設定失敗。\r\nError:5 パラメータに異常があります");
@@ -303,7 +307,7 @@ TEST_F(RegistrationTest, RegistButtonResetOfferYesResetsAndClearsFlag) {
 TEST_F(RegistrationTest, RegistButtonResetOfferNoKeepsFlag) {
     state.gblnIsConfigChanged = true;
     op.answers = {Answer::No};
-    onRegistClicked(link, op, state);
+    EXPECT_TRUE(onRegistClicked(link, op, state).succeeded());  // the reset is up to the operator
     EXPECT_EQ(sent().size(), 74u);  // nothing after the last event
     EXPECT_EQ(op.texts().back(),
               "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
@@ -313,7 +317,9 @@ TEST_F(RegistrationTest, RegistButtonResetOfferNoKeepsFlag) {
 TEST_F(RegistrationTest, FailedEventsMakeNoResetOffer) {
     state.gblnIsConfigChanged = true;
     answers["DELETE 30"] = errorReply("0B");
-    onRegistClicked(link, op, state);
+    const Outcome outcome = onRegistClicked(link, op, state);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.message, op.texts().front());
     EXPECT_EQ(op.messages.size(), 1u);
     EXPECT_TRUE(state.gblnIsConfigChanged);
 }
