@@ -117,9 +117,7 @@ int CmdMode(Context& c) {
     }
     const std::string w = text::upperAscii(c.opt.args[0]);
     const Mode mode = w == "SET" ? Mode::Set : w == "DIRECT" ? Mode::Direct : Mode::Normal;
-    // Every message of the mode change reports a failure.
-    changeDeviceMode(c.link, c.op, mode);
-    return c.op.messageCount() == 0 ? kExitOk : kExitFailed;
+    return changeDeviceMode(c.link, c.op, mode).outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
 // Text of one difference: the comparison's message, then both values.
@@ -251,8 +249,8 @@ int CmdShow(Context& c) {
 }
 
 int CmdRun(Context& c) {
-    c.state.gintSelectedRow = ParseEventNo(c.opt.args[0]);
-    return onRunClicked(c.link, c.op, c.state).succeeded() ? kExitOk : kExitFailed;
+    return onRunClicked(c.link, c.op, ParseEventNo(c.opt.args[0])).succeeded() ? kExitOk
+                                                                                : kExitFailed;
 }
 
 int CmdLog(Context& c) {

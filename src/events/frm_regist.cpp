@@ -534,7 +534,7 @@ void frmRegist::cmdRegistClick() {
     ObjectEnabled(true);
 }
 
-void frmRegist::cmdRunClick() { onRunClicked(link_, op_, state_); }
+void frmRegist::cmdRunClick() { onRunClicked(link_, op_, state_.gintSelectedRow); }
 
 // ---- Events ------------------------------------------------------------------
 

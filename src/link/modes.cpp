@@ -40,35 +40,34 @@ ModeQuery queryModeForChange(Link& link) {
     return query;
 }
 
-void putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query) {
+Outcome putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query) {
     const std::string word = modeWord(mode);
-    if (word.empty()) return;
+    if (word.empty()) return Outcome::Failed();
+    auto fail = [&op](std::string text) {
+        op.Show(Info(text));
+        return Outcome::Failed(std::move(text));
+    };
     const auto& lines = query.lines;
-    if (lines.size() < 3) {
-        op.Show(Info("ORVO-7000からの返信がないか、異常です。"));
-        return;
-    }
+    if (lines.size() < 3) return fail("ORVO-7000からの返信がないか、異常です。");
     const std::string& modeLine = lines[2];
-    if (modeLine.size() <= word.size()) {
-        op.Show(Info("ORVO-7000からの返信が異常です。"));
-        return;
+    if (modeLine.size() <= word.size()) return fail("ORVO-7000からの返信が異常です。");
+    if (!text::isOkStatus(lines[1])) return fail("ORVO-7000のモード取得に失敗しました。");
+    if (text::upperAscii(modeLine.substr(modeLine.size() - word.size())) == word) {
+        return Outcome::Succeeded();
     }
-    if (!text::isOkStatus(lines[1])) {
-        op.Show(Info("ORVO-7000のモード取得に失敗しました。"));
-        return;
-    }
-    if (text::upperAscii(modeLine.substr(modeLine.size() - word.size())) == word) return;
-
     std::string failure = CheckResponse(SplitReply(link.SendCommand(word + "\r\n", 40)));
-    if (!failure.empty()) op.Show(Info(word + "モードに設定できませんでした。\r\n" + failure));
+    if (!failure.empty()) return fail(word + "モードに設定できませんでした。\r\n" + failure);
+    return Outcome::Succeeded();
 }
 
-std::string changeDeviceMode(Link& link, Operator& op, Mode mode,
-                             const std::function<void(const std::string& status)>& rearrange) {
+ModeChange changeDeviceMode(Link& link, Operator& op, Mode mode,
+                            const std::function<void(const std::string& status)>& rearrange) {
     ModeQuery query = queryModeForChange(link);
     if (rearrange) rearrange(query.status);
-    putDeviceInMode(link, op, mode, query);
-    return query.status;
+    ModeChange result;
+    result.outcome = putDeviceInMode(link, op, mode, query);
+    result.status = query.status;
+    return result;
 }
 
 ProbeResult probeConnection(Link& link) {

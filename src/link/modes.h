@@ -9,6 +9,7 @@
 
 #include "link/link.h"
 #include "base/operator.h"
+#include "base/outcome.h"
 #include "link/transport.h"
 
 namespace lintor {
@@ -31,13 +32,18 @@ ModeQuery queryModeForChange(Link& link);
 
 // Puts the device into mode, given the mode query: shows the first
 // applicable message, or sends the mode word when the device is elsewhere.
-void putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query);
+// Fails (with the message shown) when the device's mode could not be read or set.
+Outcome putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query);
+
+struct ModeChange {
+    std::string status;  // the status-bar text of the mode query
+    Outcome outcome;     // whether the device is now in the mode
+};
 
 // Both steps; between them rearrange (if given) gets the status-bar text so
 // that the window can show it and rearrange itself before any message.
-// Returns the status-bar text.
-std::string changeDeviceMode(Link& link, Operator& op, Mode mode,
-                             const std::function<void(const std::string& status)>& rearrange = {});
+ModeChange changeDeviceMode(Link& link, Operator& op, Mode mode,
+                            const std::function<void(const std::string& status)>& rearrange = {});
 
 // One tick of the connection probe: stops the probe timer, sends two empty
 // lines (20 ms each) and starts the timer again. Connected only when the

@@ -116,8 +116,7 @@ Outcome onRegistClicked(Link& link, Operator& op, AppState& state) {
     return offerDeviceReset(link, op, state);
 }
 
-Outcome onRunClicked(Link& link, Operator& op, const AppState& state) {
-    const int n = state.gintSelectedRow;
+Outcome onRunClicked(Link& link, Operator& op, int n) {
     std::string error = RunEvent(link, n);
     if (error.empty()) {
         Message done = Info("イベント実行正常終了。EventNo=" + sync::twoDigitDecimal(n));

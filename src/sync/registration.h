@@ -39,8 +39,8 @@ std::string RunEvent(Link& link, int eventNo);
 // that was asked for went through); the message is the last one shown.
 Outcome onRegistClicked(Link& link, Operator& op, AppState& state);
 
-// cmdRun of frmRegist: test-runs gintSelectedRow and shows the outcome.
-Outcome onRunClicked(Link& link, Operator& op, const AppState& state);
+// cmdRun of frmRegist: test-runs event `eventNo` (the selected one) and shows the outcome.
+Outcome onRunClicked(Link& link, Operator& op, int eventNo);
 
 // The reset offer after a successful registration, shared by both register
 // buttons: Yes resets the device and clears gblnIsConfigChanged. Failed only

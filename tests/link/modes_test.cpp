@@ -64,7 +64,7 @@ TEST_F(Modes, ModeChangeCases) {
         FakeOperator op;
         SCOPED_TRACE(c.deviceMode + " -> " + modeWord(c.chosen) + " " + c.modeLine);
 
-        EXPECT_EQ(changeDeviceMode(link, op, c.chosen), c.status);
+        EXPECT_EQ(changeDeviceMode(link, op, c.chosen).status, c.status);
         Strings expected{"\r\n", "MODE\r\n"};
         expected.insert(expected.end(), c.sentAfterQuery.begin(), c.sentAfterQuery.end());
         EXPECT_EQ(port.texts(), expected);
@@ -88,9 +88,12 @@ TEST_F(Modes, NoDeviceRearrangesBeforeTheMessage) {
         }
     } recording;
     recording.order = &order;
-    std::string status = changeDeviceMode(link, recording, Mode::Set, [&](const std::string& s) {
+    const ModeChange change = changeDeviceMode(link, recording, Mode::Set, [&](const std::string& s) {
         order.push_back("rearrange " + s);
     });
+    const std::string& status = change.status;
+    EXPECT_TRUE(change.outcome.failed());
+    EXPECT_EQ(change.outcome.message, "ORVO-7000からの返信がないか、異常です。");
     const std::string noResponse = "Error:0 ORVO-7000からの応答がありません";
     EXPECT_EQ(status, noResponse);
     EXPECT_EQ(order, (Strings{"send \r\n", "send MODE\r\n", "rearrange " + noResponse,

@@ -98,7 +98,9 @@ TEST(WithSimulatorFirmware, OlderFirmwareIsReported) {
 
 TEST_F(WithSimulator, ModeChangesAndProbe) {
     for (Mode mode : {Mode::Set, Mode::Direct, Mode::Normal, Mode::Set, Mode::Set}) {
-        EXPECT_EQ(changeDeviceMode(link, op, mode), "");
+        const ModeChange change = changeDeviceMode(link, op, mode);
+        EXPECT_EQ(change.status, "");
+        EXPECT_TRUE(change.outcome.succeeded());
         link.setMode(mode);
         link.SetCommState();
         EXPECT_EQ(QueryDeviceMode(link), modeWord(mode));

@@ -253,16 +253,14 @@ TEST_F(RegistrationTest, TextWithLineBreakIsRefusedUnsent) {
 }
 
 TEST_F(RegistrationTest, RunShowsTwoDigitDecimalEventNumber) {
-    state.gintSelectedRow = 10;
-    onRunClicked(link, op, state);
+    onRunClicked(link, op, 10);
     EXPECT_EQ(sent(), (std::vector<std::string>{"", "SET", "RUN 0A"}));
     EXPECT_EQ(port.calls[2].waitMs, 40);
     EXPECT_EQ(op.texts(), std::vector<std::string>{"イベント実行正常終了。EventNo=10"});
 
     op.messages.clear();
-    state.gintSelectedRow = 7;
     answers["RUN 07"] = errorReply("2F");
-    onRunClicked(link, op, state);
+    EXPECT_TRUE(onRunClicked(link, op, 7).failed());
     EXPECT_EQ(op.texts(),
               std::vector<std::string>{"イベント実行でエラーが発生しました。EventNo=07\r\nError:47 "
                                        "絶対位置制御を行う前に原点復帰動作を行う必要があります"});

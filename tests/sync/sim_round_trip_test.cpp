@@ -118,10 +118,8 @@ TEST_F(SimRoundTrip, RunReportsTheDeviceAnswer) {
     state.gblnIsConfigChanged = false;
     onRegistClicked(link, op, state);
     op.messages.clear();
-    state.gintSelectedRow = 3;
-    onRunClicked(link, op, state);
-    state.gintSelectedRow = 40;  // nothing stored there
-    onRunClicked(link, op, state);
+    onRunClicked(link, op, 3);
+    onRunClicked(link, op, 40);  // nothing stored there
     ASSERT_EQ(op.texts().size(), 2u);
     EXPECT_EQ(op.texts()[0], "イベント実行正常終了。EventNo=03");
     EXPECT_EQ(
