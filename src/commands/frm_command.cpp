@@ -23,32 +23,6 @@ QRect twips(int left, int top, int width, int height) {
                  TwipsToPixels(height));
 }
 
-template <class W>
-W* make(QWidget* parent, const QString& name, const QString& text, QRect place) {
-    auto* w = new W(text, parent);
-    w->setObjectName(name);
-    w->setGeometry(place);
-    return w;
-}
-
-QString indexed(const char* name, int i) {
-    return QString("%1_%2").arg(name).arg(i);
-}
-
-// Moves a window's frame to `topLeft`, held inside the screen there so that
-// it stays reachable.
-void moveOnScreen(QWidget* w, QPoint topLeft) {
-    if (QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
-                                                             : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = w->frameGeometry().size();
-        topLeft.setX(
-            std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-        topLeft.setY(
-            std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
-    }
-    w->move(topLeft);
-}
 
 constexpr int kNoLimit = 32767;
 
@@ -63,22 +37,22 @@ frmCommand::frmCommand(WindowContext& context)
     setFixedSize(TwipsToPixels(6000), TwipsToPixels(4680));
 
     // Left column: the list, the direction and the option frames.
-    lblCommand_ = make<QLabel>(this, "lblCommand", "コマンド", twips(120, 120, 2880, 255));
+    lblCommand_ = makeControl<QLabel>(this, "lblCommand", "コマンド", twips(120, 120, 2880, 255));
     cboCommand_ = new QComboBox(this);
     cboCommand_->setObjectName("cboCommand");
     cboCommand_->setGeometry(twips(120, 390, 2880, 330));
     cboCommand_->setMaxVisibleItems(25);
-    fraDirection_ = make<QGroupBox>(this, "fraDirection", "回転方向", twips(120, 840, 2880, 660));
+    fraDirection_ = makeControl<QGroupBox>(this, "fraDirection", "回転方向", twips(120, 840, 2880, 660));
     const char* const dirs[2] = {"CW", "CCW"};
     for (int i = 0; i < 2; ++i) {
-        optDirection_[i] = make<QRadioButton>(fraDirection_, indexed("optDirection", i), dirs[i],
+        optDirection_[i] = makeControl<QRadioButton>(fraDirection_, indexedName("optDirection", i), dirs[i],
                                               twips(240 + 1320 * i, 300, 1200, 300));
     }
     for (int f = 0; f < OptionFrameCount; ++f) {
-        fraCommon_[f] = make<QGroupBox>(this, QString("fraCommon%1").arg(f + 1), "Common",
+        fraCommon_[f] = makeControl<QGroupBox>(this, QString("fraCommon%1").arg(f + 1), "Common",
                                         twips(120, 1560 + 720 * f, 2880, 660));
         for (int i = 0; i < 2; ++i) {
-            optCommon_[f][i] = make<QRadioButton>(
+            optCommon_[f][i] = makeControl<QRadioButton>(
                 fraCommon_[f], QString("optCommon%1_%2").arg(f + 1).arg(i),
                 QString("Option%1").arg(i), twips(240 + 1320 * i, 300, 1320, 300));
         }
@@ -86,19 +60,19 @@ frmCommand::frmCommand(WindowContext& context)
 
     // Right column: the override entry and the parameter boxes.
     chkOverride_ =
-        make<QCheckBox>(this, "chkOverride", "オーバーライド", twips(3240, 120, 2640, 300));
+        makeControl<QCheckBox>(this, "chkOverride", "オーバーライド", twips(3240, 120, 2640, 300));
     lblOverride_ =
-        make<QLabel>(this, "lblOverride", "オーバーライド位置", twips(3240, 480, 2640, 255));
+        makeControl<QLabel>(this, "lblOverride", "オーバーライド位置", twips(3240, 480, 2640, 255));
     txtOverride_ =
-        make<QLineEdit>(this, "txtOverride", OverrideInitialText, twips(3240, 720, 2640, 300));
+        makeControl<QLineEdit>(this, "txtOverride", OverrideInitialText, twips(3240, 720, 2640, 300));
     for (int i = 0; i < DataBoxCount; ++i) {
-        lblData_[i] = make<QLabel>(this, indexed("lblData", i),
+        lblData_[i] = makeControl<QLabel>(this, indexedName("lblData", i),
                                    QString::fromUtf8("パラメータ") + QChar(0xFF11 + i),
                                    twips(3240, 1080 + 600 * i, 2640, 255));
-        txtData_[i] = make<QLineEdit>(this, indexed("txtData", i), "",
+        txtData_[i] = makeControl<QLineEdit>(this, indexedName("txtData", i), "",
                                       twips(3240, 1320 + 600 * i, 2640, 300));
     }
-    cmdRegist_ = make<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
+    cmdRegist_ = makeControl<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
     cmdRegist_->setAutoDefault(false);
 
     // Key filters: Enter moves on to "登録"; the rest as the kind wants.

@@ -29,32 +29,6 @@ QRect twips(int left, int top, int width, int height) {
                  TwipsToPixels(height));
 }
 
-template <class W>
-W* make(QWidget* parent, const char* name, const char* text, QRect place) {
-    auto* w = new W(QString::fromUtf8(text), parent);
-    w->setObjectName(name);
-    w->setGeometry(place);
-    return w;
-}
-
-QString indexed(const char* name, int i) {
-    return QString("%1_%2").arg(name).arg(i);
-}
-
-// Moves a window's frame to `topLeft`, held inside the screen there so that
-// it stays reachable.
-void moveOnScreen(QWidget* w, QPoint topLeft) {
-    if (QScreen* screen = QGuiApplication::screenAt(topLeft) ? QGuiApplication::screenAt(topLeft)
-                                                             : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = w->frameGeometry().size();
-        topLeft.setX(
-            std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-        topLeft.setY(
-            std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
-    }
-    w->move(topLeft);
-}
 
 constexpr int kCommandRows[4] = {2400, 2760, 3120, 3480};
 constexpr int kCommandLength = 32;
@@ -71,14 +45,14 @@ frmEvents::frmEvents(WindowContext& context)
     setWindowTitle("イベント詳細");
     setFixedSize(TwipsToPixels(4695), TwipsToPixels(5535));
 
-    lblEventNo_ = make<QLabel>(this, "lblEventNo", "[ イベント XX ]", twips(1080, 120, 2520, 375));
+    lblEventNo_ = makeControl<QLabel>(this, "lblEventNo", "[ イベント XX ]", twips(1080, 120, 2520, 375));
     QFont bold = lblEventNo_->font();
     bold.setPointSize(12);
     bold.setBold(true);
     lblEventNo_->setFont(bold);
     lblEventNo_->setAlignment(Qt::AlignCenter);
-    cmdBack_ = make<QPushButton>(this, "cmdBack", "＜ 前へ", twips(120, 60, 855, 375));
-    cmdNext_ = make<QPushButton>(this, "cmdNext", "次へ ＞", twips(3720, 45, 855, 375));
+    cmdBack_ = makeControl<QPushButton>(this, "cmdBack", "＜ 前へ", twips(120, 60, 855, 375));
+    cmdNext_ = makeControl<QPushButton>(this, "cmdNext", "次へ ＞", twips(3720, 45, 855, 375));
 
     fraKind_ = new QFrame(this);
     fraKind_->setObjectName("fraKind");
@@ -89,27 +63,27 @@ frmEvents::frmEvents(WindowContext& context)
     const int kindLeft[7] = {120, 120, 1200, 2400, 1200, 2400, 3480};
     for (int i = 0; i < 7; ++i) {
         const bool secondLine = i >= 1 && i <= 3;
-        optKind_[i] = make<QRadioButton>(fraKind_, "", kinds[i],
+        optKind_[i] = makeControl<QRadioButton>(fraKind_, "", kinds[i],
                                          twips(kindLeft[i], secondLine ? 480 : 90, 1035, 255));
-        optKind_[i]->setObjectName(indexed("optKind", i));
+        optKind_[i]->setObjectName(indexedName("optKind", i));
         optKind_[i]->setVisible(!secondLine);
         kindGroup_->addButton(optKind_[i], i);
     }
     optKind_[0]->setChecked(true);
 
     chkPosition_ =
-        make<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定", twips(120, 960, 4400, 300));
-    chkOverride_ = make<QCheckBox>(this, "chkOverride", "オーバーライド位置は相対位置指定",
+        makeControl<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定", twips(120, 960, 4400, 300));
+    chkOverride_ = makeControl<QCheckBox>(this, "chkOverride", "オーバーライド位置は相対位置指定",
                                    twips(120, 1320, 4400, 300));
-    chkInitialize_ = make<QCheckBox>(this, "chkInitialize", "初期設定命令を必ず発行",
+    chkInitialize_ = makeControl<QCheckBox>(this, "chkInitialize", "初期設定命令を必ず発行",
                                      twips(120, 1680, 2640, 300));
-    chkClear_ = make<QCheckBox>(this, "chkClear", "現在位置クリア", twips(2880, 1680, 1695, 300));
+    chkClear_ = makeControl<QCheckBox>(this, "chkClear", "現在位置クリア", twips(2880, 1680, 1695, 300));
     chkClear_->setVisible(false);
 
     lblParameter_ =
-        make<QLabel>(this, "lblParameter", "付属パラメータ", twips(120, 2070, 3600, 255));
+        makeControl<QLabel>(this, "lblParameter", "付属パラメータ", twips(120, 2070, 3600, 255));
     lblParameter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtParameter_ = make<QLineEdit>(this, "txtParameter", "000000", twips(3840, 2040, 735, 300));
+    txtParameter_ = makeControl<QLineEdit>(this, "txtParameter", "000000", twips(3840, 2040, 735, 300));
     txtParameter_->setMaxLength(6);
 
     for (int i = 0; i < 4; ++i) {
@@ -118,10 +92,10 @@ frmEvents::frmEvents(WindowContext& context)
                                                              : i == 2 ? "３"
                                                                       : "４");
         optCommand_[i] =
-            make<QRadioButton>(this, "", caption.c_str(), twips(120, kCommandRows[i], 1335, 300));
-        optCommand_[i]->setObjectName(indexed("optCommand", i));
-        txtCommand_[i] = make<QLineEdit>(this, "", "", twips(1560, kCommandRows[i], 3015, 300));
-        txtCommand_[i]->setObjectName(indexed("txtCommand", i));
+            makeControl<QRadioButton>(this, "", caption.c_str(), twips(120, kCommandRows[i], 1335, 300));
+        optCommand_[i]->setObjectName(indexedName("optCommand", i));
+        txtCommand_[i] = makeControl<QLineEdit>(this, "", "", twips(1560, kCommandRows[i], 3015, 300));
+        txtCommand_[i]->setObjectName(indexedName("txtCommand", i));
         txtCommand_[i]->setMaxLength(kCommandLength);
     }
     optCommand_[0]->setChecked(true);
@@ -132,38 +106,38 @@ frmEvents::frmEvents(WindowContext& context)
     fraJog_->setGeometry(twips(0, 2640, 4695, 1140));
     fraJog_->setAutoFillBackground(true);
     auto* fraWorking =
-        make<QGroupBox>(fraJog_, "fraWorking", "動作種別", twips(120, 0, 2160, 1020));
+        makeControl<QGroupBox>(fraJog_, "fraWorking", "動作種別", twips(120, 0, 2160, 1020));
     auto* fraDirection =
-        make<QGroupBox>(fraJog_, "fraDirection", "動作方向", twips(2400, 0, 2175, 1020));
+        makeControl<QGroupBox>(fraJog_, "fraDirection", "動作方向", twips(2400, 0, 2175, 1020));
     const char* const working[2] = {"定速", "高速"};
     const char* const direction[2] = {"CW", "CCW"};
     for (int i = 0; i < 2; ++i) {
         optWorking_[i] =
-            make<QRadioButton>(fraWorking, "", working[i], twips(240 + 960 * i, 450, 900, 300));
-        optWorking_[i]->setObjectName(indexed("optWorking", i));
+            makeControl<QRadioButton>(fraWorking, "", working[i], twips(240 + 960 * i, 450, 900, 300));
+        optWorking_[i]->setObjectName(indexedName("optWorking", i));
         optDirection_[i] =
-            make<QRadioButton>(fraDirection, "", direction[i], twips(240 + 960 * i, 450, 900, 300));
-        optDirection_[i]->setObjectName(indexed("optDirection", i));
+            makeControl<QRadioButton>(fraDirection, "", direction[i], twips(240 + 960 * i, 450, 900, 300));
+        optDirection_[i]->setObjectName(indexedName("optDirection", i));
     }
     optWorking_[0]->setChecked(true);
     optDirection_[0]->setChecked(true);
     fraJog_->setVisible(false);
 
-    lblNextEvent_ = make<QLabel>(this, "lblNextEvent", "継続イベント", twips(360, 3870, 1095, 255));
-    txtNextEvent_ = make<QLineEdit>(this, "txtNextEvent", "00", twips(1560, 3840, 495, 300));
+    lblNextEvent_ = makeControl<QLabel>(this, "lblNextEvent", "継続イベント", twips(360, 3870, 1095, 255));
+    txtNextEvent_ = makeControl<QLineEdit>(this, "txtNextEvent", "00", twips(1560, 3840, 495, 300));
     txtNextEvent_->setMaxLength(2);
-    lblComment_ = make<QLabel>(this, "lblComment", "コメント", twips(120, 4230, 690, 255));
-    txtComment_ = make<QLineEdit>(this, "txtComment", "", twips(840, 4200, 3735, 300));
+    lblComment_ = makeControl<QLabel>(this, "lblComment", "コメント", twips(120, 4230, 690, 255));
+    txtComment_ = makeControl<QLineEdit>(this, "txtComment", "", twips(840, 4200, 3735, 300));
 
     cmdRegist_ =
-        make<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
-    cmdRun_ = make<QPushButton>(this, "cmdRun", "イベントテスト実行", twips(2400, 4560, 2175, 375));
-    cmdOK_ = make<QPushButton>(this, "cmdOK", "OK", twips(120, 5040, 1335, 375));
-    cmdApply_ = make<QPushButton>(this, "cmdApply", "適用", twips(1680, 5040, 1335, 375));
-    cmdCancel_ = make<QPushButton>(this, "cmdCancel", "キャンセル", twips(3240, 5040, 1335, 375));
+        makeControl<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
+    cmdRun_ = makeControl<QPushButton>(this, "cmdRun", "イベントテスト実行", twips(2400, 4560, 2175, 375));
+    cmdOK_ = makeControl<QPushButton>(this, "cmdOK", "OK", twips(120, 5040, 1335, 375));
+    cmdApply_ = makeControl<QPushButton>(this, "cmdApply", "適用", twips(1680, 5040, 1335, 375));
+    cmdCancel_ = makeControl<QPushButton>(this, "cmdCancel", "キャンセル", twips(3240, 5040, 1335, 375));
     cmdList_ =
-        make<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ", twips(120, 5040, 1335, 375));
-    cmdOrigin_ = make<QPushButton>(this, "cmdOrigin", "復帰動作設定", twips(120, 5040, 1335, 375));
+        makeControl<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ", twips(120, 5040, 1335, 375));
+    cmdOrigin_ = makeControl<QPushButton>(this, "cmdOrigin", "復帰動作設定", twips(120, 5040, 1335, 375));
     cmdList_->setVisible(false);
     cmdOrigin_->setVisible(false);
 

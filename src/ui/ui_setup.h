@@ -2,6 +2,7 @@
 // Japanese fonts, and the twips used by the window layouts.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <string>
 
@@ -31,6 +32,25 @@ inline QString toQt(const std::string& s) {
 inline std::string fromQt(const QString& s) {
     return s.toStdString();
 }
+
+// The objectName of control `index` of an indexed group ("optKind", 2 -> "optKind_2").
+inline QString indexedName(const char* name, int index) {
+    return QString("%1_%2").arg(name).arg(index);
+}
+
+// A control of kind W (a button, label, check box ...) with its objectName,
+// caption and place on `parent`.
+template <class W>
+W* makeControl(QWidget* parent, const QString& name, const QString& text, QRect place) {
+    auto* w = new W(text, parent);
+    w->setObjectName(name);
+    w->setGeometry(place);
+    return w;
+}
+
+// Moves a window's frame to `topLeft`, held inside the screen there so that
+// it stays reachable.
+void moveOnScreen(QWidget* window, QPoint topLeft);
 
 // The default face of every window.
 inline constexpr const char* kUiFontFamily = "ＭＳ 明朝";
