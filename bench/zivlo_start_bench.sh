@@ -13,26 +13,10 @@ DRIVER="$PWD/$BUILD/tests/graph/zivlo_drive"
 for f in "$ZIVLO" "$DRIVER"; do
     [ -x "$f" ] || { echo "missing $f: build the targets zivlo and zivlo_drive first" >&2; exit 1; }
 done
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+source tests/support/e2e_lib.sh
+e2e_setup
 BLOCK="/lintor-zivlo-bench-$$"
-mkdir -p "$WORK/services"
-printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s --block %s --linger-ms 0\n' "$ZIVLO" "$BLOCK" \
-    >"$WORK/services/jp.korima.Zivlo.service"
-cat >"$WORK/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <servicedir>$WORK/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+e2e_graph_bus "$ZIVLO" "$BLOCK"
 cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail

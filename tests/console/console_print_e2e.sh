@@ -8,13 +8,8 @@
 set -euo pipefail
 LINTOR="$1"; CLI="$2"; SIM="$3"; CONF="$4"; OUT="$5"
 mkdir -p "$OUT"
-WORK="$(mktemp -d)"
-SIM_PID=""
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_setup
 
 # A device with two events; the event file is read from it.
 cat >"$WORK/device.state" <<'STATE'
@@ -22,10 +17,7 @@ ORVO-7000 SIMULATOR STATE 1
 EVENT 01 00 00 00 0000 0000 0882001F40000003E8
 EVENT 02 01 00 00 0000 0000 028000
 STATE
-"$SIM" --link "$WORK/COM1" --state "$WORK/device.state" --instant --trace >"$WORK/sim.out" 2>"$WORK/sim.err" &
-SIM_PID=$!
-for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && break; sleep 0.1; done
-[ -e "$WORK/COM1" ] || { echo "simulator did not start"; cat "$WORK/sim.err"; exit 1; }
+e2e_start_sim "$SIM" --state "$WORK/device.state" --instant --trace
 "$CLI" --port "$WORK/COM1" --yes acquire "$WORK/table.OVX" >/dev/null
 
 cat >"$WORK/inner.sh" <<'INNER'

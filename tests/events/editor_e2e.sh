@@ -11,19 +11,10 @@
 set -euo pipefail
 LINTOR="$1"; CLI="$2"; SIM="$3"; CONF="$4"; OUT="$5"
 mkdir -p "$OUT"
-WORK="$(mktemp -d)"
-chmod 700 "$WORK"
-SIM_PID=""
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_setup
 
-"$SIM" --link "$WORK/COM1" --instant >"$WORK/sim.out" 2>&1 &
-SIM_PID=$!
-for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && break; sleep 0.1; done
-[ -e "$WORK/COM1" ] || { echo "simulator did not start"; cat "$WORK/sim.out"; exit 1; }
+e2e_start_sim "$SIM" --instant
 
 cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash

@@ -9,26 +9,10 @@
 set -euo pipefail
 ZIVLO="$1"; DRIVER="$2"; OUT="$3"
 mkdir -p "$OUT"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_setup
 BLOCK="/lintor-zivlo-e2e-$$"
-mkdir -p "$WORK/services"
-printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s --block %s --linger-ms 0\n' "$ZIVLO" "$BLOCK" \
-    >"$WORK/services/jp.korima.Zivlo.service"
-cat >"$WORK/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <servicedir>$WORK/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+e2e_graph_bus "$ZIVLO" "$BLOCK"
 
 cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -59,6 +43,8 @@ INNER
 chmod +x "$WORK/inner.sh"
 export DRIVER BLOCK WORK OUT
 export XDG_RUNTIME_DIR="$WORK"
+# The graph program is started by the bus: it must see the virtual display, not offscreen.
+unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
     dbus-run-session --config-file="$WORK/session.conf" -- "$WORK/inner.sh" 2>&1 |
     grep -v -e '^dbus-daemon' -e 'X11 connection'

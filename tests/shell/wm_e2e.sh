@@ -12,21 +12,12 @@
 set -euo pipefail
 LINTOR="$1"; SIM="$2"; CONF="$3"; OUT="$4"
 mkdir -p "$OUT"
-WORK="$(mktemp -d)"
-chmod 700 "$WORK"
-PIDS=()
-cleanup() {
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/e2e_lib.sh"
+e2e_setup
 
 command -v openbox >/dev/null || { echo "openbox is not installed"; exit 1; }
 
-"$SIM" --link "$WORK/COM1" --instant >"$WORK/sim.out" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && break; sleep 0.1; done
-[ -e "$WORK/COM1" ] || { echo "simulator did not start"; cat "$WORK/sim.out"; exit 1; }
+e2e_start_sim "$SIM" --instant
 
 cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -37,15 +28,8 @@ OB=$!
 for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 FAIL=0
 fail() { echo "FAIL: $*"; FAIL=1; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+source "$E2E_LIB"
 count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-# Outer frame of a window: x y w h (client geometry plus _NET_FRAME_EXTENTS).
-frame_of() {
-    local id="$1" x y w h l r t b
-    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
-    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
 start_app() {
     "$LINTOR" >"$WORK/lintor.$1.out" 2>&1 &
     APP=$!

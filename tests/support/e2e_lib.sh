@@ -1,0 +1,80 @@
+# Shared pieces of the scripts that run the real programs on a virtual
+# display against the simulator. Source it; it defines:
+#
+#   e2e_setup                  WORK: a private folder (mode 700), removed at exit
+#                              together with the simulator and anything in E2E_PIDS
+#   e2e_start_sim SIM [ARGS]   orvo-sim on a pseudo-terminal linked as $WORK/COM1
+#                              (output in $WORK/sim.out, $WORK/sim.err); SIM_PID
+#   e2e_graph_bus ZIVLO BLOCK  $WORK/session.conf: a private bus that starts ZIVLO
+#                              for the shared block BLOCK
+#   find_window NAME           id of a visible window whose name matches, or ""
+#   wait_window NAME [PID]     the same, waiting up to 10 s (while PID lives)
+#   frame_of ID                "x y width height" of a window's outer frame
+
+# This file, for the scripts that run inside the virtual display.
+E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
+export E2E_LIB
+
+e2e_cleanup() {
+    for p in ${SIM_PID:-} ${E2E_PIDS:-}; do kill "$p" 2>/dev/null || true; done
+    [ -n "${WORK:-}" ] && rm -rf "$WORK"
+}
+
+e2e_setup() {
+    WORK="$(mktemp -d)"
+    chmod 700 "$WORK"
+    SIM_PID=""
+    E2E_PIDS=""
+    trap e2e_cleanup EXIT
+}
+
+e2e_start_sim() {
+    local sim="$1"
+    shift
+    "$sim" --link "$WORK/COM1" "$@" >"$WORK/sim.out" 2>"$WORK/sim.err" &
+    SIM_PID=$!
+    for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && return 0; sleep 0.1; done
+    echo "simulator did not start"
+    cat "$WORK/sim.out" "$WORK/sim.err"
+    exit 1
+}
+
+e2e_graph_bus() {
+    mkdir -p "$WORK/services"
+    printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s --block %s --linger-ms 0\n' "$1" "$2" \
+        >"$WORK/services/jp.korima.Zivlo.service"
+    cat >"$WORK/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <servicedir>$WORK/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+}
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
+
+wait_window() {
+    local id=""
+    for _ in $(seq 1 100); do
+        id="$(find_window "$1")"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        if [ -n "${2:-}" ]; then kill -0 "$2" 2>/dev/null || return 1; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+frame_of() {
+    local id="$1" x y w h l r t b
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4} /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
