@@ -22,7 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         fuzz::ScriptedLine line(replies);
         Link link(line);
-        FUZZ_CHECK(GetDeviceVersion(link) >= -1);
+        // Any whole number the version text holds (negative ones included);
+        // -1 also when there is none.
+        const int version = GetDeviceVersion(link);
+        if (version != -1) {
+            const std::string all(reinterpret_cast<const char*>(data), size);
+            const std::size_t under = all.find('_'), dot = all.rfind('.');
+            FUZZ_CHECK(under != std::string::npos && dot != std::string::npos && dot > under);
+        }
         // A "SET" bracket is always closed by the mode that was found.
         if (line.written.size() >= 3 && line.written[2] == "SET\r\n") {
             FUZZ_CHECK(line.written.size() == 5);
