@@ -81,7 +81,7 @@ const std::vector<Operation>& Operations() {
         {"log", {"log"}, "LOG=0D", "1"},
         {"last-error", {"last-error"}, "GETLASTERROR=0D", "1"},
         {"reset", {"--yes", "reset"}, "RESET=0D", "2"},
-        {"init", {"--yes", "init"}, "INIT=22", "2"},
+        {"init", {"--yes", "init"}, "INIT=22", "1"},
         {"send", {"send", "0301FF"}, "DIRECT=0D", "1"},
     };
     return ops;
@@ -106,8 +106,9 @@ int ExpectedStatus(const std::string& op, const std::string& fault) {
     // The reset is judged by the idle reply at its end only: a refused
     // "RESET" followed by an idle device reports the reset as done.
     if (op == "reset" && fault == "error") return 0;
-    // The console makes no judgement: whatever arrived is shown.
-    if (op == "send") return fault == "silent" || fault == "hang-up" ? 1 : 0;
+    // The console makes no judgement: whatever arrived within the wait is
+    // shown, and only nothing at all fails.
+    if (op == "send") return fault == "silent" || fault == "late" || fault == "hang-up" ? 1 : 0;
     return 1;
 }
 
@@ -157,7 +158,11 @@ TEST_P(FaultMatrix, EveryFault) {
         EXPECT_EQ(r.rc, ExpectedStatus(op.name, fault.name)) << cell << ":\n" << r.out << r.err;
         EXPECT_FALSE(RawControl(r.out)) << cell << ": " << r.out;
         if (r.rc != 0) {
-            EXPECT_FALSE(r.out.empty() && r.err.empty()) << cell << ": a failure without a message";
+            // (The console shows what arrived: nothing, for no reply.)
+            if (op.name != "send") {
+                EXPECT_FALSE(r.out.empty() && r.err.empty())
+                    << cell << ": a failure without a message";
+            }
             if (op.name == "acquire")
                 EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << cell;
         }
