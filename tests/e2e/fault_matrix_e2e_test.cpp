@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Operation {
     QString errorOption;  // --error CMD=CODE that makes the device refuse the operation
     QString hangupAfter;  // lines answered before the line goes, in the middle of the operation
 };
+
+void PrintTo(const Operation& op, std::ostream* os) {
+    *os << op.name;
+}
 
 struct Fault {
     std::string name;
