@@ -3,6 +3,7 @@
 // the decoded table renders through the grid model and the printout.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "events/grid_model.h"
@@ -55,13 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(EncodeEventFile(d2.events, d2.config) == again);
     if (sane) {
         // No character was lost: the texts read back the same.
-        forEachText(d, [&, i = std::size_t{0}](const std::string& t) mutable {
-            std::size_t j = 0;
-            forEachText(d2, [&](const std::string& u) {
-                if (j++ == i) FUZZ_CHECK(u == t);
-            });
-            ++i;
-        });
+        std::vector<std::string> before, after;
+        forEachText(d, [&](const std::string& t) { before.push_back(t); });
+        forEachText(d2, [&](const std::string& t) { after.push_back(t); });
+        FUZZ_CHECK(before == after);
         if (ascii) {
             // Plain texts: the file's own bytes, up to the end of the settings.
             FUZZ_CHECK(again.size() <= bytes.size());
