@@ -168,8 +168,9 @@ TEST_P(FaultMatrix, EveryFault) {
                 EXPECT_FALSE(r.out.empty() && r.err.empty())
                     << cell << ": a failure without a message";
             }
-            if (op.name == "acquire")
+            if (op.name == "acquire") {
                 EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << cell;
+            }
         }
         if (fault.name == "silent" && (op.name == "log" || op.name == "last-error")) {
             EXPECT_NE(r.out.find(kNoResponse), std::string::npos) << cell << ": " << r.out;
