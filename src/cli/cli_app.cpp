@@ -99,8 +99,8 @@ int CmdVersion(Context& c) {
     const VersionInfo v = SetVersion(c.link);
     if (c.op.messageCount() > 0) c.io.out << '\n';
     c.io.out << v.lblTitle << ' ' << v.lblVersion << '\n'
-             << v.lblFirmVersion << '\n'
-             << v.lblFirmSUM << '\n';
+             << VisibleText(v.lblFirmVersion) << '\n'
+             << VisibleText(v.lblFirmSUM) << '\n';
     const bool known = v.lblFirmVersion != "Version Unknown" && v.lblFirmSUM != "SUM Unknown";
     return known ? kExitOk : kExitFailed;
 }
@@ -244,7 +244,8 @@ int CmdShow(Context& c) {
     grid.ReadAllEvents(0);
     const std::vector<std::string> lines = PrintLines(grid, "");
     // The table lines of the printout: the header row and the 62 events.
-    for (std::size_t i = 6; i < lines.size(); ++i) c.io.out << lines[i] << '\n';
+    // Texts of the file are shown, never obeyed: control characters escaped.
+    for (std::size_t i = 6; i < lines.size(); ++i) c.io.out << VisibleText(lines[i]) << '\n';
     return kExitOk;
 }
 
@@ -287,7 +288,7 @@ int CmdInit(Context& c) {
 
 int CmdSend(Context& c) {
     const Outcome sent = SendDirectCommand(c.link, c.opt.args[0]);
-    c.io.out << sent.message << std::flush;
+    c.io.out << ReplyText(sent.message) << std::flush;
     return sent.succeeded() ? kExitOk : kExitFailed;
 }
 

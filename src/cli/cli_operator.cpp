@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include "files/cp932.h"
+
 namespace lintor::cli {
 namespace {
 
@@ -24,15 +26,84 @@ const char* AnswerWord(Answer a) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+// Appends the visible form of the character at text[i] and gives its length.
+std::size_t AppendVisible(std::string& out, const std::string& text, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    auto hex = [&](unsigned char b) {
+        out += "\\x";
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 15];
+    };
+    if (c < 0x20 || c == 0x7F) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            hex(c);
+        return 1;
+    }
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return 1;
+    }
+    const std::size_t len = Utf8CharLength(text, i);
+    if (len == 0) {
+        hex(c);
+        return 1;
+    }
+    if (len == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+        const unsigned char cp = static_cast<unsigned char>(text[i + 1]);
+        out += "\\u00";
+        out += kHexDigits[cp >> 4];
+        out += kHexDigits[cp & 15];
+        return 2;
+    }
+    out.append(text, i, len);
+    return len;
+}
+
+}  // namespace
+
 std::string PrintableText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\r') {
             out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        } else if (text[i] == '\n') {
+            out += '\n';
+            ++i;
         } else {
-            out += text[i];
+            i += AppendVisible(out, text, i);
+        }
+    }
+    return out;
+}
+
+std::string VisibleText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) i += AppendVisible(out, text, i);
+    return out;
+}
+
+std::string ReplyText(const std::string& reply) {
+    std::string out;
+    out.reserve(reply.size());
+    for (std::size_t i = 0; i < reply.size();) {
+        if (reply.compare(i, 2, "\r\n") == 0) {
+            out += "\r\n";
+            i += 2;
+        } else {
+            i += AppendVisible(out, reply, i);
         }
     }
     return out;

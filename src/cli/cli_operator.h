@@ -18,8 +18,19 @@ enum class AnswerPolicy {
     Ask,  // ask on the terminal
 };
 
-// A message text as printed: every CR LF (and a lone CR) becomes a line break.
+// A message text as printed: every CR LF (and a lone CR) becomes a line break;
+// any other control character is written in the escaped form of VisibleText,
+// so that a text from a device or a file is shown, never obeyed by the terminal.
 std::string PrintableText(const std::string& text);
+
+// A text from a file or a device on one line: control characters (C0, DEL and
+// the C1 range U+0080..U+009F) as "\r", "\n", "\t" or "\xHH" ("\u0080".."\u009F"
+// for C1), bytes that are not UTF-8 as "\xHH".
+std::string VisibleText(const std::string& text);
+
+// A device's reply as printed: its CR LF line ends stay, every other control
+// character is written as VisibleText writes it.
+std::string ReplyText(const std::string& reply);
 
 class CliOperator : public Operator {
 public:

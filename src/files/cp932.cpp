@@ -1,8 +1,9 @@
 #include "files/cp932.h"
 
-#include <cerrno>
 #include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace lintor {
 namespace {
@@ -134,6 +135,38 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 int Cp932Columns(std::string_view utf8Char) {
     if (utf8Char.size() <= 1) return 1;
     return Utf8ToCp932(utf8Char).size() >= 2 ? 2 : 1;
+}
+
+}  // namespace lintor
+
+namespace lintor {
+
+std::optional<Cp932Misfit> FindNonCp932Char(std::string_view utf8) {
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t len = Utf8CharLength(utf8, pos);
+        if (len == 0) return Cp932Misfit{pos, std::string(utf8.substr(pos, 1))};
+        const std::string_view ch = utf8.substr(pos, len);
+        // A control character is held as it is; any other character must come back the same.
+        if (len > 1 && Cp932ToUtf8(Utf8ToCp932(ch)) != ch) return Cp932Misfit{pos, std::string(ch)};
+        pos += len;
+    }
+    return std::nullopt;
+}
+
+std::string CommentCharRefusalText(const std::string& character) {
+    std::string shown;
+    if (Utf8CharLength(character, 0) == character.size() && !character.empty()) {
+        shown = "「" + character + "」";
+    } else {
+        static const char* digits = "0123456789ABCDEF";
+        for (unsigned char c : character) {
+            shown += "0x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        }
+    }
+    return "コメントに使用できない文字です。" + shown +
+           "\r\nこの文字はイベント設定ファイルに保存できません。";
 }
 
 }  // namespace lintor

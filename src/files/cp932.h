@@ -2,6 +2,8 @@
 // character set of event files and of printed column widths.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +29,20 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t pos);
 // character (ASCII, half-width katakana, and anything written as "?"),
 // 2 for a double-byte character.
 int Cp932Columns(std::string_view utf8Char);
+
+// A character of a UTF-8 text that would not come back unchanged from
+// code page 932 (a character it lacks, or bytes that are not UTF-8).
+struct Cp932Misfit {
+    std::size_t offset = 0;  // byte offset in the text
+    std::string character;   // the character's bytes (one byte for bytes that are not UTF-8)
+};
+
+// The first character of a text that saving to an event file would not keep
+// (it would be stored as "?"), or nullopt when the whole text is kept. The
+// event editor checks a comment with it when a character is typed or pasted.
+std::optional<Cp932Misfit> FindNonCp932Char(std::string_view utf8);
+
+// The message for a comment character that cannot be stored.
+std::string CommentCharRefusalText(const std::string& character);
 
 }  // namespace lintor

@@ -1,15 +1,16 @@
 #include "files/event_file.h"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "files/cp932.h"
 
@@ -22,7 +23,8 @@ constexpr std::size_t kMaxTextBytes = 32767;
 // No file larger than this can hold more records: 62 events with five texts of
 // 65535 bytes each, then the settings record with one such text.
 constexpr std::size_t kMaxUsefulFileSize =
-    static_cast<std::size_t>(MaxEventNo) * (kEventRecordFixedSize + 5 * 65535) + kConfigRecordFixedSize + 65535;
+    static_cast<std::size_t>(MaxEventNo) * (kEventRecordFixedSize + 5 * 65535) +
+    kConfigRecordFixedSize + 65535;
 
 bool isLeadByte(uint8_t b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -115,7 +117,8 @@ private:
         return false;
     }
     void fail(const std::string& what) {
-        error_ = what + " (offset " + std::to_string(pos_) + ", file size " + std::to_string(in_.size()) + ")";
+        error_ = what + " (offset " + std::to_string(pos_) + ", file size " +
+                 std::to_string(in_.size()) + ")";
     }
 
     const std::vector<uint8_t>& in_;
@@ -130,9 +133,9 @@ bool readEvent(Reader& r, EventRecord& e) {
 }
 
 bool readConfig(Reader& r, DeviceConfig& c) {
-    return r.i16(c.AutoRun) && r.u8(c.AutoRunEvent) && r.i16(c.RunByEventNo) && r.text(c.DefaultInit) &&
-           r.i16(c.MoveUnit) && r.u8(c.LimitEnable) && r.u8(c.LimitLogic) && r.i16(c.FullStep) &&
-           r.i16(c.CurrentDown);
+    return r.i16(c.AutoRun) && r.u8(c.AutoRunEvent) && r.i16(c.RunByEventNo) &&
+           r.text(c.DefaultInit) && r.i16(c.MoveUnit) && r.u8(c.LimitEnable) &&
+           r.u8(c.LimitLogic) && r.i16(c.FullStep) && r.i16(c.CurrentDown);
 }
 
 EventFileResult failure(std::string what, bool started = false) {
@@ -173,7 +176,17 @@ std::string saveTarget(const std::string& path) {
     return path;
 }
 
+SaveStepHook gSaveStepHook = nullptr;
+
+void saveStep(const char* step) {
+    if (gSaveStepHook) gSaveStepHook(step);
+}
+
 }  // namespace
+
+void SetSaveStepHookForTest(SaveStepHook hook) {
+    gSaveStepHook = hook;
+}
 
 std::vector<uint8_t> EncodeEventFile(const EventTable& events, const DeviceConfig& config) {
     std::vector<uint8_t> out;
@@ -218,18 +231,23 @@ EventFileResult DecodeEventFile(const std::vector<uint8_t>& bytes, EventFileData
 }
 
 EventFileResult ReadEventFile(const std::string& path, EventFileData& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO or a device for reading must not wait
+    // for a writer. Only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failure(systemError("cannot open", path, errno));
     struct stat st;
-    int statErr = ::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
+    int statErr = ::fstat(fd, &st) != 0  ? errno
+                  : S_ISDIR(st.st_mode)  ? EISDIR
+                  : !S_ISREG(st.st_mode) ? EINVAL
+                                         : 0;
     if (statErr != 0) {
         ::close(fd);
-        return failure(systemError("cannot open", path, statErr));
+        return failure(systemError("cannot open", path, statErr) +
+                       (statErr == EINVAL ? " (not a regular file)" : ""));
     }
     std::vector<uint8_t> bytes;
     std::size_t cap = kMaxUsefulFileSize;
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < cap)
-        cap = static_cast<std::size_t>(st.st_size);
+    if (static_cast<uint64_t>(st.st_size) < cap) cap = static_cast<std::size_t>(st.st_size);
     bytes.resize(cap);
     std::size_t got = 0;
     for (;;) {
@@ -252,18 +270,21 @@ EventFileResult ReadEventFile(const std::string& path, EventFileData& out) {
     return DecodeEventFile(bytes, out);
 }
 
-EventFileResult WriteEventFile(const std::string& path, const EventTable& events, const DeviceConfig& config) {
+EventFileResult WriteEventFile(const std::string& path, const EventTable& events,
+                               const DeviceConfig& config) {
     if (path.empty()) return failure("no file name");
     const std::vector<uint8_t> bytes = EncodeEventFile(events, config);
     const std::string target = saveTarget(path);
     const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) return failure("no file name in " + path);
 
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return failure(systemError("cannot save", target, EISDIR));
+    if (replacing && S_ISDIR(old.st_mode))
+        return failure(systemError("cannot save", target, EISDIR));
 
     // The new contents go to a fresh file beside the target first.
     std::random_device rd;
@@ -274,27 +295,32 @@ EventFileResult WriteEventFile(const std::string& path, const EventTable& events
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
         temp = dir + "/." + base + "." + suffix + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return failure(systemError("cannot create a file in", dir, errno));
+        if (fd < 0 && errno != EEXIST)
+            return failure(systemError("cannot create a file in", dir, errno));
     }
     if (fd < 0) return failure("cannot create a temporary file in " + dir);
 
     int err = 0;
     bool ok = true;
     if (replacing) (void)::fchmod(fd, old.st_mode & 07777);
+    saveStep("created");
     if (!writeAll(fd, bytes, err)) {
         ok = false;
-    } else if (::fsync(fd) != 0) {
+    } else if (saveStep("written"), ::fsync(fd) != 0) {
         err = errno;
         ok = false;
     }
+    if (ok) saveStep("synced");
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;
     }
+    if (ok) saveStep("closed");
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ok = false;
     }
+    if (ok) saveStep("renamed");
     if (!ok) {
         ::unlink(temp.c_str());
         return failure(systemError("cannot save", target, err));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/event_record.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -41,11 +41,18 @@ std::vector<uint8_t> EncodeEventFile(const EventTable& events, const DeviceConfi
 // (fields not read stay zero/empty).
 EventFileResult DecodeEventFile(const std::vector<uint8_t>& bytes, EventFileData& out);
 
-// Reads a file. A file that cannot be opened leaves `out` untouched.
+// Reads a file. Only a regular file is read, and opening never blocks (a FIFO
+// without a writer fails at once). A file that cannot be opened leaves `out`
+// untouched.
 EventFileResult ReadEventFile(const std::string& path, EventFileData& out);
 // Writes through a temporary file in the same folder renamed over the target,
 // so a failed save leaves the old file as it was.
 EventFileResult WriteEventFile(const std::string& path, const EventTable& events,
                                const DeviceConfig& config);
+
+// For tests: called at each step of a save ("created", "written", "synced",
+// "closed", "renamed") so that a test can stop the writing process there.
+using SaveStepHook = void (*)(const char* step);
+void SetSaveStepHookForTest(SaveStepHook hook);
 
 }  // namespace lintor

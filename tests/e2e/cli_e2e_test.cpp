@@ -500,7 +500,7 @@ TEST(CliE2EFaults, LateRepliesAreNoReplies) {
     EXPECT_EQ(mode.out, "");
 }
 
-TEST(CliE2EFaults, GarbageIsNoReplyButSendShowsItRaw) {
+TEST(CliE2EFaults, GarbageIsNoReplyAndSendShowsItEscaped) {
     Sim sim({"--garbage"});
     ASSERT_TRUE(sim.started());
     CliResult log = RunCliOn(sim, {"log"});
@@ -512,6 +512,15 @@ TEST(CliE2EFaults, GarbageIsNoReplyButSendShowsItRaw) {
     CliResult send = RunCliOn(sim, {"send", "0301FF"});
     EXPECT_FALSE(send.out.empty());
     EXPECT_EQ(send.out.find('\n'), std::string::npos);
+    // No control character of the device reaches the terminal but CR LF.
+    for (std::size_t i = 0; i < send.out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(send.out[i]);
+        if (c == '\r' && i + 1 < send.out.size() && send.out[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        EXPECT_FALSE(c < 0x20 || c == 0x7F) << "byte " << i << " of " << send.out;
+    }
 }
 
 TEST(CliE2EFaults, PartialLogIsIncomplete) {
