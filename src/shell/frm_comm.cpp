@@ -69,7 +69,8 @@ frmCOMM::frmCOMM(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(TwipsToPixels(5880), TwipsToPixels(2220));
-    RefreshDevices();
+    // The devices are looked for when the dialog is opened (SetNowPort), not
+    // at start-up: the search reads /dev and every process's descriptors.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
