@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "files/cp932.h"
 #include "commands/key_filters.h"
 #include "sync/editor_sync.h"
 #include "ui/line_filter.h"
@@ -128,6 +129,18 @@ frmEvents::frmEvents(WindowContext& context)
     txtNextEvent_->setMaxLength(2);
     lblComment_ = makeControl<QLabel>(this, "lblComment", "コメント", twips(120, 4230, 690, 255));
     txtComment_ = makeControl<QLineEdit>(this, "txtComment", "", twips(840, 4200, 3735, 300));
+    // A character event files cannot hold is refused when it is typed or
+    // pasted, instead of turning into "?" when the table is saved.
+    connect(txtComment_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (const auto misfit = FindNonCp932Char(fromQt(text))) {
+            const int cursor = std::min<int>(txtComment_->cursorPosition(), int(commentKept_.size()));
+            txtComment_->setText(commentKept_);
+            txtComment_->setCursorPosition(cursor);
+            ctx_.op.Show(Info(CommentCharRefusalText(misfit->character)));
+            return;
+        }
+        commentKept_ = text;
+    });
 
     cmdRegist_ =
         makeControl<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
@@ -288,6 +301,7 @@ void frmEvents::display() {
     optDirection_[form_.optDirection == 1 ? 1 : 0]->setChecked(true);
     txtNextEvent_->setText(toQt(form_.txtNextEvent));
     txtComment_->setText(toQt(form_.txtComment));
+    commentKept_ = txtComment_->text();
     updating_ = false;
 }
 

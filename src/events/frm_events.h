@@ -75,6 +75,7 @@ private:
     CommandBuilderWindow* visibleBuilder();
 
     WindowContext& ctx_;
+    QString commentKept_;  // the comment as last accepted
     EventForm form_;
     bool updating_ = false;
     bool placed_ = false;

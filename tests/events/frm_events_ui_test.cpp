@@ -259,6 +259,25 @@ TEST_F(EditorFixture, KeyFiltersLengthsAndPastedText) {
     EXPECT_EQ(state().gtypEvents[11].Commands[1], "");
 }
 
+TEST_F(EditorFixture, ACommentCharacterEventFilesCannotHoldIsRefusedWithAMessage) {
+    open(12);
+    QLineEdit* comment = edit("txtComment");
+    comment->setFocus();
+    comment->clear();
+    QApplication::clipboard()->setText("原点①");
+    comment->paste();
+    ASSERT_EQ(comment->text(), "原点①");  // code page 932 holds these
+    h.op.messages.clear();
+    QApplication::clipboard()->setText("x\U0001F600y");  // an emoji it does not hold
+    comment->paste();
+    EXPECT_EQ(comment->text(), "原点①");
+    ASSERT_EQ(h.op.messages.size(), 1u);
+    EXPECT_NE(h.op.messages[0].text.find("\U0001F600"), std::string::npos) << h.op.messages[0].text;
+    QTest::keyClicks(comment, "OK");
+    click("cmdApply");
+    EXPECT_EQ(state().gtypEvents[12].Comment, "原点①OK");
+}
+
 TEST_F(EditorFixture, CancelAndEscDropEditsCloseBoxDiscardsTheWindow) {
     state().gtypEvents[12] = stored({"028000"}, 0, 0, 0, 0, "kept");
     open(12);
