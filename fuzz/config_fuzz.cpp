@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Link link(line);
     fuzz::RecordingOperator op;
     DeviceConfig all = Marked();
-    const bool ok = AcquireConfigData(link, op, all);
+    const bool ok = AcquireConfigData(link, op, all).succeeded();
     FUZZ_CHECK(ok == op.texts.empty());
     FUZZ_CHECK(op.texts.size() <= 1);
     if (!ok) FUZZ_CHECK(fuzz::StartsWith(op.texts[0], "ORVO-7000詳細設定情報取得失敗Error:"));

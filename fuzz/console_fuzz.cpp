@@ -1,6 +1,7 @@
 // The console's handling of what the device sends back, and the command-line
 // tool's display of texts from a device or a file: Send gives the device's
-// reply unchanged; the displayed form holds no control character but the
+// reply unchanged; the receive box's trim keeps it at its limit and never
+// loses what arrived; the displayed form holds no control character but the
 // line breaks, and no character is lost from it.
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::ScriptedLine line(replies);
     Link link(line);
     const std::string typed = replies.size() > 3 ? replies[3] : "";
-    const std::string reply = SendDirectCommand(link, typed);
+    const Outcome sent = SendDirectCommand(link, typed);
     FUZZ_CHECK(line.written.size() == 3);
     FUZZ_CHECK(line.written[2] == typed + "\r\n");
-    FUZZ_CHECK(reply == (replies.size() > 2 ? replies[2] : ""));
+    const std::string reply = replies.size() > 2 ? replies[2] : "";
+    FUZZ_CHECK(sent.message == reply);
+    FUZZ_CHECK(sent.succeeded() == !reply.empty());
+
+    // The receive box: what it held, then one poll bringing new text.
+    ReceiveBuffer box;
+    box.setText(replies.empty() ? std::string() : replies[0]);
+    const std::string polled = replies.size() > 1 ? replies[1] : "";
+    box.appendPolled(polled);
+    const std::string& held = box.text();
+    FUZZ_CHECK(held.size() >= polled.size());
+    FUZZ_CHECK(held.compare(held.size() - polled.size(), polled.size(), polled) == 0);
+    if (polled.size() <= kReceiveLimit) FUZZ_CHECK(held.size() <= kReceiveLimit);
 
     const std::string raw(reinterpret_cast<const char*>(data), size);
     const std::string shown = cli::PrintableText(raw);
