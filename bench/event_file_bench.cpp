@@ -20,7 +20,8 @@ EventFileData fullTable() {
         e.NextEvent = static_cast<uint8_t>(n % 62 + 1);
         e.Parameter = n * 20;
         e.Commands = {"0900001F4006400007D0", "0882001F4000002710", "0485400000", "028000"};
-        e.Comment = "原点復帰後に加減速動作で搬送位置へ移動する（テスト用イベント" + std::to_string(n) + "）";
+        e.Comment = "原点復帰後に加減速動作で搬送位置へ移動する（テスト用イベント" +
+                    std::to_string(n) + "）";
         e.Graph = GraphParams::EditorDefaults();
     }
     d.config = DeviceConfig::StartValues();

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -195,7 +194,12 @@ void BM_TransactionOverhead(benchmark::State& state) {
     state.counters["max_overhead_us"] = overUs.back();
     state.counters["missed_replies"] = missed;
 }
-BENCHMARK(BM_TransactionOverhead)->Arg(20)->Arg(100)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransactionOverhead)
+    ->Arg(20)
+    ->Arg(100)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

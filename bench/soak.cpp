@@ -9,6 +9,8 @@
 //
 // Runs on any Qt platform (offscreen is enough) inside a session bus that can
 // start the graph program (bench/soak.sh sets both up).
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "events/frm_regist.h"
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
     const long rss0 = statusKb("VmRSS:");
     const int fd0 = countEntries("/proc/self/fd");
     const int shm0 = countEntries("/dev/shm");
-    std::printf("minute  VmRSS_kB  VmHWM_kB  fds  shm  mode_changes  cycles  probe_period_ms(mean/max)\n");
+    std::printf(
+        "minute  VmRSS_kB  VmHWM_kB  fds  shm  mode_changes  cycles  probe_period_ms(mean/max)\n");
     auto report = [&](const char* label) {
         double mean = 0;
         qint64 worst = 0;
@@ -151,9 +153,8 @@ int main(int argc, char** argv) {
     };
     QTimer minute;
     int minuteNo = 0;
-    QObject::connect(&minute, &QTimer::timeout, [&] {
-        report(std::to_string(++minuteNo).c_str());
-    });
+    QObject::connect(&minute, &QTimer::timeout,
+                     [&] { report(std::to_string(++minuteNo).c_str()); });
     minute.start(60000);
 
     QTimer next;
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
     QObject::connect(&next, &QTimer::timeout, [&] {
         busy = true;
         // Every (steps / cycles)-th step is a register/acquire cycle, the rest mode changes.
-        const bool cycle = cycles > 0 && step % std::max(1, steps / cycles) == 0 && registered < cycles;
+        const bool cycle =
+            cycles > 0 && step % std::max(1, steps / cycles) == 0 && registered < cycles;
         if (cycle) {
             if (shell.main()->modeIndex() != 0) shell.main()->optMode(0)->click();
             shell.state.gtypEvents = table;
@@ -185,9 +187,10 @@ int main(int argc, char** argv) {
         if (step >= steps) {
             QTimer::singleShot(std::max<qint64>(0, totalMs - clock.elapsed()), [&] {
                 report("end");
-                std::printf("start: VmRSS %ld kB, %d fds, %d shm entries; %d cycles, %d read back "
-                            "equal, %d messages\n",
-                            rss0, fd0, shm0, registered, acquiredSame, op.messages);
+                std::printf(
+                    "start: VmRSS %ld kB, %d fds, %d shm entries; %d cycles, %d read back "
+                    "equal, %d messages\n",
+                    rss0, fd0, shm0, registered, acquiredSame, op.messages);
                 shell.state.gblnIsDataChanged = false;
                 shell.main()->close();
                 app.quit();

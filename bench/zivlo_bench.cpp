@@ -22,7 +22,8 @@ void BM_RecomputeAndRedraw(benchmark::State& state, bool scurve, bool repaint = 
     auto* travel = editor.findChild<QLineEdit*>(QStringLiteral("txtTravel"));
     auto* velocity = editor.findChild<QChartView*>(QStringLiteral("chtVelocity"));
     auto* position = editor.findChild<QChartView*>(QStringLiteral("chtPosition"));
-    if (scurve) editor.findChild<QWidget*>(QStringLiteral("optCurve_1"))->setProperty("checked", true);
+    if (scurve)
+        editor.findChild<QWidget*>(QStringLiteral("optCurve_1"))->setProperty("checked", true);
     travel->setText(QStringLiteral("12"));  // a triangle and a trapezoid in turn
     int i = 0;
     for (auto _ : state) {
@@ -36,7 +37,8 @@ void BM_RecomputeAndRedraw(benchmark::State& state, bool scurve, bool repaint = 
 BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, linear, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, scurve, true)->Unit(benchmark::kMillisecond);
 // The share of the work before any painting.
-BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, scurve_no_paint, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, scurve_no_paint, true, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,12 @@
 #include "device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-#include <fcntl.h>
 
 namespace orvosim {
 
@@ -111,7 +112,9 @@ std::uint32_t U32(const Bytes& b, std::size_t at) {
 }
 
 // Positions wrap around like the controller's 32-bit counter.
-std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t Wrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
 
 std::string Hex8(std::uint32_t v) {
   char buf[9];
@@ -170,10 +173,13 @@ int InitSettingFault(const Bytes& cmd) {
 int ParameterFault(const Bytes& cmd) {
   const std::uint8_t code = cmd[1];
   switch (code) {
-    case 0x00: return InitSettingFault(cmd);
-    case 0x02: case 0x03:
+    case 0x00:
+      return InitSettingFault(cmd);
+    case 0x02:
+    case 0x03:
       return (cmd[2] & 0x80) && U16(cmd, 3) == 0 ? (code == 0x02 ? 0x26 : 0x27) : -1;
-    default: return -1;
+    default:
+      return -1;
   }
 }
 
@@ -181,9 +187,12 @@ int ParameterFault(const Bytes& cmd) {
 
 const char* ModeName(Mode m) {
   switch (m) {
-    case Mode::Set: return "SET";
-    case Mode::Direct: return "DIRECT";
-    case Mode::Normal: return "NORMAL";
+    case Mode::Set:
+      return "SET";
+    case Mode::Direct:
+      return "DIRECT";
+    case Mode::Normal:
+      return "NORMAL";
   }
   return "";
 }
@@ -227,16 +236,48 @@ std::uint8_t CheckCommandShape(const Bytes& cmd) {
   const bool override = (opt & 0x04) != 0;
   bool fits;
   switch (code) {
-    case 0x80: case 0x81: fits = count == (override ? 6u : 2u); break;
-    case 0x82: case 0x83: fits = count == 8; break;
-    case 0x84: case 0x42: fits = count == 2; break;
-    case 0x85: case 0x86: case 0x10: case 0x11: case 0x02: case 0x03: fits = count == 4; break;
-    case 0x87: case 0x88: fits = count == (override ? 8u : 4u); break;
-    case 0x43: fits = count == 6; break;
-    case 0x24: case 0x27: case 0x41: case 0x4D: case 0x40: case 0xFF: fits = count == 1; break;
-    case 0x00: fits = count == 9 || count == 14; break;
-    case 0x05: return kNotSupported;
-    default: return kNotControllerCommand;
+    case 0x80:
+    case 0x81:
+      fits = count == (override ? 6u : 2u);
+      break;
+    case 0x82:
+    case 0x83:
+      fits = count == 8;
+      break;
+    case 0x84:
+    case 0x42:
+      fits = count == 2;
+      break;
+    case 0x85:
+    case 0x86:
+    case 0x10:
+    case 0x11:
+    case 0x02:
+    case 0x03:
+      fits = count == 4;
+      break;
+    case 0x87:
+    case 0x88:
+      fits = count == (override ? 8u : 4u);
+      break;
+    case 0x43:
+      fits = count == 6;
+      break;
+    case 0x24:
+    case 0x27:
+    case 0x41:
+    case 0x4D:
+    case 0x40:
+    case 0xFF:
+      fits = count == 1;
+      break;
+    case 0x00:
+      fits = count == 9 || count == 14;
+      break;
+    case 0x05:
+      return kNotSupported;
+    default:
+      return kNotControllerCommand;
   }
   if (!fits) return IsMotionCode(code) ? kBadMotionSize : kBadSize;
   return 0;
@@ -317,10 +358,9 @@ Reply Device::Command(const std::string& line) {
   }
   const std::string& keyword = words[0];
   const std::vector<std::string> args(words.begin() + 1, words.end());
-  static const char* const kKeywords[] = {"MODE",   "SET",    "DIRECT", "NORMAL", "VER",
-                                          "SUM",    "REGIST", "DELETE", "RUN",    "VIEW",
-                                          "CONFIG", "LOG",    "GETLASTERROR",     "INIT",
-                                          "TOMBEL", "RESET",  "TEST"};
+  static const char* const kKeywords[] = {
+      "MODE", "SET",    "DIRECT", "NORMAL",       "VER",  "SUM",    "REGIST", "DELETE", "RUN",
+      "VIEW", "CONFIG", "LOG",    "GETLASTERROR", "INIT", "TOMBEL", "RESET",  "TEST"};
   bool known = false;
   for (const char* k : kKeywords) known = known || keyword == k;
   const bool hexCommand = !known && IsHexDigit(keyword[0]);
@@ -328,8 +368,8 @@ Reply Device::Command(const std::string& line) {
   // A forced error names a keyword, or the start of a line ("VIEW 1E").
   const std::pair<const std::string, std::uint8_t>* forced = nullptr;
   for (const auto& f : forced_) {
-    const bool hit = f.first == forcedKey ||
-                     (f.first.find(' ') != std::string::npos && line.compare(0, f.first.size(), f.first) == 0);
+    const bool hit = f.first == forcedKey || (f.first.find(' ') != std::string::npos &&
+                                              line.compare(0, f.first.size(), f.first) == 0);
     if (hit && (!forced || f.first.size() > forced->first.size())) forced = &f;
   }
   if (forced) {
@@ -339,7 +379,8 @@ Reply Device::Command(const std::string& line) {
   }
 
   if (hexCommand) {
-    if (mode_ != Mode::Direct) return Answer(line, Outcome{AllHex(line) ? kWrongMode : kUnknownCommand, {}});
+    if (mode_ != Mode::Direct)
+      return Answer(line, Outcome{AllHex(line) ? kWrongMode : kUnknownCommand, {}});
     return Answer(line, DirectCommand(line));
   }
   if (!known) return Answer(line, Outcome{kUnknownCommand, {}});
@@ -352,7 +393,8 @@ Reply Device::Command(const std::string& line) {
   return r;
 }
 
-Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::string>& args, Reply* extra) {
+Device::Outcome Device::Dispatch(const std::string& kw, const std::vector<std::string>& args,
+                                 Reply* extra) {
   static const char* const kSetOnly[] = {"REGIST", "DELETE", "RUN", "VIEW", "CONFIG", "VER", "SUM"};
   for (const char* k : kSetOnly)
     if (kw == k && mode_ != Mode::Set) return {kWrongMode, {}};
@@ -527,16 +569,31 @@ Device::Outcome Device::Config(const std::vector<std::string>& args) {
   if (args.size() == 1) {
     std::string data;
     switch (no) {
-      case 0: data = Hex2(s.autoRunEvent); break;
-      case 1: data = Hex2(s.runByEventNo); break;
-      case 2: data = Hex2(s.limitEnable); break;
-      case 3: data = Hex2(s.limitLogic); break;
-      case 4: data = Hex2(s.fullStep); break;
-      case 5: data = Hex2(s.currentDown); break;
-      case 6:
-        if (!s.defaultInit.empty()) data = ToHex(Bytes(s.defaultInit.begin() + 1, s.defaultInit.end()));
+      case 0:
+        data = Hex2(s.autoRunEvent);
         break;
-      case 7: data = Hex4(s.moveUnit); break;
+      case 1:
+        data = Hex2(s.runByEventNo);
+        break;
+      case 2:
+        data = Hex2(s.limitEnable);
+        break;
+      case 3:
+        data = Hex2(s.limitLogic);
+        break;
+      case 4:
+        data = Hex2(s.fullStep);
+        break;
+      case 5:
+        data = Hex2(s.currentDown);
+        break;
+      case 6:
+        if (!s.defaultInit.empty())
+          data = ToHex(Bytes(s.defaultInit.begin() + 1, s.defaultInit.end()));
+        break;
+      case 7:
+        data = Hex4(s.moveUnit);
+        break;
     }
     return {0, {"READ : " + Hex2(no) + "[" + data + "]"}};
   }
@@ -574,7 +631,9 @@ Device::Outcome Device::Config(const std::vector<std::string>& args) {
       if (v > 1) return {kBadParameter, {}};
       (no == 4 ? s.fullStep : s.currentDown) = std::uint8_t(v);
       break;
-    case 7: s.moveUnit = std::uint16_t(v); break;
+    case 7:
+      s.moveUnit = std::uint16_t(v);
+      break;
   }
   changed_ = true;
   return {};
@@ -645,13 +704,15 @@ Device::Outcome Device::RunEvent(int n, int depth) {
       motion = {0x08, 0x82, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
       o = Issue(motion, true, ev.flags);
     } else {
-      static const bool kCw[21] = {false, true, false, true, false, true, true, false, false, true, true,
-                                   false, false, true, true, false, false, true, true, false, false};
+      static const bool kCw[21] = {false, true,  false, true, false, true,  true,
+                                   false, false, true,  true, false, false, true,
+                                   true,  false, false, true, true,  false, false};
       const bool fast = type >= 5 && type <= 12;
       const std::uint8_t opt = kCw[type] ? 0x00 : 0x40;
       const Bytes& init = ev.commands[0];
       const unsigned rate = fast ? 0u : U16(init, 3);
-      motion = {0x04, std::uint8_t(fast ? 0x11 : 0x10), opt, std::uint8_t(rate >> 8), std::uint8_t(rate)};
+      motion = {0x04, std::uint8_t(fast ? 0x11 : 0x10), opt, std::uint8_t(rate >> 8),
+                std::uint8_t(rate)};
       o = Issue(motion, false, ev.flags);
     }
     if (o.error) return fail(o);
@@ -699,8 +760,10 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
   const bool moves = code == 0x82 || code == 0x83 || code == 0x84 || code == 0x85 || code == 0x86 ||
                      code == 0x87 || code == 0x88 || code == 0x10 || code == 0x11;
   if (moves && !c.initialised) return response(kRespState, kControllerState);
-  if (int fault = ParameterFault(cmd); fault >= 0) return paramError(static_cast<std::uint8_t>(fault));
-  const bool positioning = code == 0x82 || code == 0x83 || code == 0x84 || code == 0x10 || code == 0x11;
+  if (int fault = ParameterFault(cmd); fault >= 0)
+    return paramError(static_cast<std::uint8_t>(fault));
+  const bool positioning =
+      code == 0x82 || code == 0x83 || code == 0x84 || code == 0x10 || code == 0x11;
   if (positioning && c.running) return response(kRespState, kMotionRunning);
 
   switch (code) {
@@ -767,11 +830,18 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
       c.ccw = (cmd[2] & 0x40) != 0;
       return {};
     }
-    case 0x24: return {};
-    case 0x27: return {0, {"DATA : 00"}};
+    case 0x24:
+      return {};
+    case 0x27:
+      return {0, {"DATA : 00"}};
     case 0x41:
-      return {0, {"DATA : " + (c.initialised ? ToHex(Bytes(c.init.begin() + 1, c.init.end())) : std::string())}};
-    case 0x42: return {0, {"DATA : " + Hex8(static_cast<std::uint32_t>((cmd[2] & 0x01) ? c.encoder : c.position))}};
+      return {0,
+              {"DATA : " +
+               (c.initialised ? ToHex(Bytes(c.init.begin() + 1, c.init.end())) : std::string())}};
+    case 0x42:
+      return {
+          0,
+          {"DATA : " + Hex8(static_cast<std::uint32_t>((cmd[2] & 0x01) ? c.encoder : c.position))}};
     case 0x43: {
       const auto v = static_cast<std::int32_t>(U32(cmd, 3));
       if (cmd[2] & 0x01)
@@ -781,9 +851,11 @@ Device::Outcome Device::Issue(const Bytes& cmd, bool absolute, std::uint8_t even
       c.originKnown = true;
       return {};
     }
-    case 0x4D: return {0, {"DATA : 0103"}};
+    case 0x4D:
+      return {0, {"DATA : 0103"}};
     case 0x40: {
-      unsigned status = (c.running ? 0x01 : 0) | (c.initialised ? 0x02 : 0) | (c.originKnown ? 0x04 : 0);
+      unsigned status =
+          (c.running ? 0x01 : 0) | (c.initialised ? 0x02 : 0) | (c.originKnown ? 0x04 : 0);
       return {0, {"DATA : " + Hex2(status)}};
     }
     case 0x02:
@@ -829,14 +901,15 @@ bool Device::Save(const std::string& path, std::string* error) const {
   std::ostringstream out;
   out << kStateHeader << "\n";
   const Settings& s = settings_;
-  out << "SETTINGS " << Hex2(s.autoRunEvent) << ' ' << Hex2(s.runByEventNo) << ' ' << Hex2(s.limitEnable)
-      << ' ' << Hex2(s.limitLogic) << ' ' << Hex2(s.fullStep) << ' ' << Hex2(s.currentDown) << ' '
-      << Hex4(s.moveUnit) << ' ' << (s.defaultInit.empty() ? std::string("-") : ToHex(s.defaultInit)) << "\n";
+  out << "SETTINGS " << Hex2(s.autoRunEvent) << ' ' << Hex2(s.runByEventNo) << ' '
+      << Hex2(s.limitEnable) << ' ' << Hex2(s.limitLogic) << ' ' << Hex2(s.fullStep) << ' '
+      << Hex2(s.currentDown) << ' ' << Hex4(s.moveUnit) << ' '
+      << (s.defaultInit.empty() ? std::string("-") : ToHex(s.defaultInit)) << "\n";
   for (int n = 1; n <= kMaxEvent; ++n) {
     const auto& ev = events_[n - 1];
     if (!ev) continue;
-    out << "EVENT " << Hex2(unsigned(n)) << ' ' << Hex2(ev->category) << ' ' << Hex2(ev->flags) << ' '
-        << Hex2(ev->next) << ' ' << Hex4(ev->parameter) << ' ' << Hex4(ev->jogStep);
+    out << "EVENT " << Hex2(unsigned(n)) << ' ' << Hex2(ev->category) << ' ' << Hex2(ev->flags)
+        << ' ' << Hex2(ev->next) << ' ' << Hex4(ev->parameter) << ' ' << Hex4(ev->jogStep);
     for (const Bytes& c : ev->commands) out << ' ' << ToHex(c);
     out << "\n";
   }
@@ -908,7 +981,8 @@ bool Device::Load(const std::string& path, std::string* error) {
       for (int i = 0; i < 4; ++i)
         if (ParseField(w[1 + i], 2, &v[i])) return bad(where);
       if (ParseField(w[5], 4, &v[4]) || ParseField(w[6], 4, &v[5])) return bad(where);
-      if (v[0] < 1 || v[0] > unsigned(kMaxEvent) || v[1] > 6 || v[3] > unsigned(kMaxEvent)) return bad(where);
+      if (v[0] < 1 || v[0] > unsigned(kMaxEvent) || v[1] > 6 || v[3] > unsigned(kMaxEvent))
+        return bad(where);
       Event ev;
       ev.category = std::uint8_t(v[1]);
       ev.flags = std::uint8_t(v[2]);
@@ -920,7 +994,8 @@ bool Device::Load(const std::string& path, std::string* error) {
         if (!b || CheckCommandShape(*b)) return bad(where);
         ev.commands.push_back(*b);
       }
-      if ((ev.category == 4 && ev.commands.size() != 1) || (ev.category == 5 && ev.commands.size() != 2))
+      if ((ev.category == 4 && ev.commands.size() != 1) ||
+          (ev.category == 5 && ev.commands.size() != 2))
         return bad(where);
       events[v[0] - 1] = std::move(ev);
     } else if (w[0] == "LOG") {

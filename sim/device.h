@@ -45,13 +45,13 @@ struct Event {
 
 // Device-wide settings, one per CONFIG sub-command.
 struct Settings {
-  std::uint8_t autoRunEvent = 0;    // 00: no automatic run
-  std::uint8_t runByEventNo = 0;    // 00: events selected by number, FF: not
-  std::uint8_t limitEnable = 0;     // 0..F
-  std::uint8_t limitLogic = 0;      // 0..F
-  std::uint8_t fullStep = 0;        // 01 full step, 00 half step
-  std::uint8_t currentDown = 0;     // 00 reduction on, 01 off
-  Bytes defaultInit;                // with its count byte; empty = none
+  std::uint8_t autoRunEvent = 0;  // 00: no automatic run
+  std::uint8_t runByEventNo = 0;  // 00: events selected by number, FF: not
+  std::uint8_t limitEnable = 0;   // 0..F
+  std::uint8_t limitLogic = 0;    // 0..F
+  std::uint8_t fullStep = 0;      // 01 full step, 00 half step
+  std::uint8_t currentDown = 0;   // 00 reduction on, 01 off
+  Bytes defaultInit;              // with its count byte; empty = none
   std::uint16_t moveUnit = 1;
 };
 
@@ -70,9 +70,9 @@ struct Controller {
 
 // What the program around the engine has to do with one reply.
 struct Reply {
-  std::string text;   // bytes to send
-  int delayMs = 0;    // the device works this long before the reply goes out
-  int deafMs = 0;     // after the reply, input is lost for this long (reboot)
+  std::string text;  // bytes to send
+  int delayMs = 0;   // the device works this long before the reply goes out
+  int deafMs = 0;    // after the reply, input is lost for this long (reboot)
 };
 
 class Device {
@@ -101,7 +101,11 @@ class Device {
   // Persistence of events, settings, log and last error.
   bool Load(const std::string& path, std::string* error);
   bool Save(const std::string& path, std::string* error) const;
-  bool TakeChanged() { bool c = changed_; changed_ = false; return c; }
+  bool TakeChanged() {
+    bool c = changed_;
+    changed_ = false;
+    return c;
+  }
 
   Mode mode() const { return mode_; }
   std::uint8_t lastError() const { return lastError_; }
@@ -112,8 +116,8 @@ class Device {
 
  private:
   struct Outcome {
-    std::uint8_t error = 0;                 // device error code, 0 = fine
-    std::vector<std::string> data;          // data lines of the reply
+    std::uint8_t error = 0;         // device error code, 0 = fine
+    std::vector<std::string> data;  // data lines of the reply
   };
 
   Reply Answer(const std::string& echo, const Outcome& o, int delayMs = 0);
@@ -143,7 +147,7 @@ class Device {
   std::vector<std::uint16_t> log_;  // oldest first, at most kLogSize
   std::uint8_t lastError_ = 0;
   std::map<std::string, std::uint8_t> forced_;
-  std::string pending_;   // bytes of an unfinished line
+  std::string pending_;  // bytes of an unfinished line
   bool lastWasCr_ = false;
   bool overlong_ = false;
   bool instant_ = false;

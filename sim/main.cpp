@@ -90,13 +90,16 @@ const char* const kHelp =
 std::string Printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
     else if (c < 0x20 || c == 0x7F) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -112,25 +115,50 @@ bool ParseInt(const char* s, long min, long max, long* out) {
 
 struct Options {
   std::string link, state, firmware = orvosim::kFirmware, modePrefix = "MODE : ";
-  bool trace = false, instant = false, silent = false, garbage = false, partial = false, throttle = false;
+  bool trace = false, instant = false, silent = false, garbage = false, partial = false,
+       throttle = false;
   long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1, streamMs = 0;
   std::vector<std::pair<std::string, std::uint8_t>> errors;
 };
 
 int ParseOptions(int argc, char** argv, Options* o) {
-  enum { kLink = 256, kState, kFirmware, kInstant, kIdle, kSilent, kLate, kGarbage, kPartial, kError,
-         kHangup, kThrottle, kSeed, kHelpOpt, kTrace, kModePrefix, kStream };
-  static const option kLong[] = {
-      {"link", required_argument, nullptr, kLink},       {"state", required_argument, nullptr, kState},
-      {"firmware", required_argument, nullptr, kFirmware}, {"instant", no_argument, nullptr, kInstant},
-      {"exit-after-idle", required_argument, nullptr, kIdle},  {"silent", no_argument, nullptr, kSilent},
-      {"late", required_argument, nullptr, kLate},       {"garbage", no_argument, nullptr, kGarbage},
-      {"partial", no_argument, nullptr, kPartial},       {"error", required_argument, nullptr, kError},
-      {"hangup-after", required_argument, nullptr, kHangup},
-      {"stream", required_argument, nullptr, kStream},
-      {"throttle", no_argument, nullptr, kThrottle},     {"seed", required_argument, nullptr, kSeed},
-      {"mode-prefix", required_argument, nullptr, kModePrefix},
-      {"help", no_argument, nullptr, kHelpOpt},          {"trace", no_argument, nullptr, kTrace},          {nullptr, 0, nullptr, 0}};
+  enum {
+    kLink = 256,
+    kState,
+    kFirmware,
+    kInstant,
+    kIdle,
+    kSilent,
+    kLate,
+    kGarbage,
+    kPartial,
+    kError,
+    kHangup,
+    kThrottle,
+    kSeed,
+    kHelpOpt,
+    kTrace,
+    kModePrefix,
+    kStream
+  };
+  static const option kLong[] = {{"link", required_argument, nullptr, kLink},
+                                 {"state", required_argument, nullptr, kState},
+                                 {"firmware", required_argument, nullptr, kFirmware},
+                                 {"instant", no_argument, nullptr, kInstant},
+                                 {"exit-after-idle", required_argument, nullptr, kIdle},
+                                 {"silent", no_argument, nullptr, kSilent},
+                                 {"late", required_argument, nullptr, kLate},
+                                 {"garbage", no_argument, nullptr, kGarbage},
+                                 {"partial", no_argument, nullptr, kPartial},
+                                 {"error", required_argument, nullptr, kError},
+                                 {"hangup-after", required_argument, nullptr, kHangup},
+                                 {"stream", required_argument, nullptr, kStream},
+                                 {"throttle", no_argument, nullptr, kThrottle},
+                                 {"seed", required_argument, nullptr, kSeed},
+                                 {"mode-prefix", required_argument, nullptr, kModePrefix},
+                                 {"help", no_argument, nullptr, kHelpOpt},
+                                 {"trace", no_argument, nullptr, kTrace},
+                                 {nullptr, 0, nullptr, 0}};
   auto bad = [](const char* name) {
     std::fprintf(stderr, "orvo-sim: invalid value '%s' for --%s\n", optarg, name);
     return 2;
@@ -138,16 +166,36 @@ int ParseOptions(int argc, char** argv, Options* o) {
   int c;
   while ((c = getopt_long(argc, argv, "", kLong, nullptr)) != -1) {
     switch (c) {
-      case kLink: o->link = optarg; break;
-      case kState: o->state = optarg; break;
-      case kFirmware: o->firmware = optarg; break;
-      case kModePrefix: o->modePrefix = optarg; break;
-      case kInstant: o->instant = true; break;
-      case kTrace: o->trace = true; break;
-      case kSilent: o->silent = true; break;
-      case kGarbage: o->garbage = true; break;
-      case kPartial: o->partial = true; break;
-      case kThrottle: o->throttle = true; break;
+      case kLink:
+        o->link = optarg;
+        break;
+      case kState:
+        o->state = optarg;
+        break;
+      case kFirmware:
+        o->firmware = optarg;
+        break;
+      case kModePrefix:
+        o->modePrefix = optarg;
+        break;
+      case kInstant:
+        o->instant = true;
+        break;
+      case kTrace:
+        o->trace = true;
+        break;
+      case kSilent:
+        o->silent = true;
+        break;
+      case kGarbage:
+        o->garbage = true;
+        break;
+      case kPartial:
+        o->partial = true;
+        break;
+      case kThrottle:
+        o->throttle = true;
+        break;
       case kIdle:
         if (!ParseInt(optarg, 1, 86400 * 365, &o->idleExit)) return bad("exit-after-idle");
         break;
@@ -173,8 +221,11 @@ int ParseOptions(int argc, char** argv, Options* o) {
         o->errors.emplace_back(a.substr(0, eq), (*bytes)[0]);
         break;
       }
-      case kHelpOpt: std::fputs(kHelp, stdout); return 0;
-      default: return 2;
+      case kHelpOpt:
+        std::fputs(kHelp, stdout);
+        return 0;
+      default:
+        return 2;
     }
   }
   if (optind != argc) {
@@ -218,8 +269,8 @@ bool OpenTerminal(Terminal* t) {
 bool LineSettingsMatch(int slave) {
   termios tio{};
   if (::tcgetattr(slave, &tio) != 0) return true;
-  return ::cfgetispeed(&tio) == B38400 && ::cfgetospeed(&tio) == B38400 && (tio.c_cflag & CSIZE) == CS8 &&
-         !(tio.c_cflag & PARENB) && !(tio.c_cflag & CSTOPB);
+  return ::cfgetispeed(&tio) == B38400 && ::cfgetospeed(&tio) == B38400 &&
+         (tio.c_cflag & CSIZE) == CS8 && !(tio.c_cflag & PARENB) && !(tio.c_cflag & CSTOPB);
 }
 
 void RemoveLink(const std::string& link, const std::string& target) {
@@ -232,7 +283,7 @@ void RemoveLink(const std::string& link, const std::string& target) {
 }
 
 bool MakeLink(const std::string& link, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       std::fprintf(stderr, "orvo-sim: %s exists and is not a symbolic link\n", link.c_str());
@@ -256,7 +307,7 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
@@ -295,10 +346,10 @@ int main(int argc, char** argv) {
   };
 
   std::mt19937 rng(static_cast<std::mt19937::result_type>(opt.seed));
-  std::string inbuf;            // received, not yet given to the device
-  std::string out;              // reply being sent
+  std::string inbuf;  // received, not yet given to the device
+  std::string out;    // reply being sent
   std::size_t outPos = 0;
-  Clock::time_point outDue{};   // when the next byte of `out` may go
+  Clock::time_point outDue{};  // when the next byte of `out` may go
   Clock::time_point deafUntil{};
   Clock::time_point lastInput = Clock::now();
   bool busy = false;  // a reply is on its way
@@ -317,7 +368,8 @@ int main(int argc, char** argv) {
     if (!busy && !inbuf.empty()) {
       std::size_t used = 0;
       std::vector<orvosim::Reply> replies;
-      while (used < inbuf.size() && replies.empty()) replies = dev.Feed(std::string_view(&inbuf[used++], 1));
+      while (used < inbuf.size() && replies.empty())
+        replies = dev.Feed(std::string_view(&inbuf[used++], 1));
       inbuf.erase(0, used);
       if (!replies.empty()) {
         ++answered;
@@ -335,7 +387,8 @@ int main(int argc, char** argv) {
         if (opt.partial) text.resize(text.size() / 2);
         if (opt.silent) text.clear();
         if (opt.trace)
-          std::fprintf(stderr, "orvo-sim: line %ld answered with \"%s\"\n", answered, Printable(text).c_str());
+          std::fprintf(stderr, "orvo-sim: line %ld answered with \"%s\"\n", answered,
+                       Printable(text).c_str());
         out = text;
         outPos = 0;
         outDue = now + std::chrono::milliseconds(r.delayMs + opt.lateMs);
@@ -348,7 +401,8 @@ int main(int argc, char** argv) {
     if (outPos < out.size() && now >= outDue) {
       std::size_t n = out.size() - outPos;
       if (opt.throttle) {
-        auto due = std::chrono::duration_cast<std::chrono::microseconds>(now - outDue) / byteTime + 1;
+        auto due =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - outDue) / byteTime + 1;
         n = std::min<std::size_t>(n, static_cast<std::size_t>(due));
       }
       ssize_t w = ::write(term.master, out.data() + outPos, n);
@@ -392,7 +446,8 @@ int main(int argc, char** argv) {
     now = Clock::now();
     if (!busy && now < streamUntil && now >= streamNext) {
       const std::string line = "STREAM " + std::to_string(++streamCount) + "\r\n";
-      if (::write(term.master, line.data(), line.size()) < 0 && errno == EAGAIN) ::tcflush(term.slave, TCIFLUSH);
+      if (::write(term.master, line.data(), line.size()) < 0 && errno == EAGAIN)
+        ::tcflush(term.slave, TCIFLUSH);
       streamNext += 10ms;
     }
 
@@ -418,7 +473,8 @@ int main(int argc, char** argv) {
       if (n > 0) {
         lastInput = Clock::now();
         if (!LineSettingsMatch(term.slave)) {
-          if (opt.trace) std::fprintf(stderr, "orvo-sim: %zd bytes lost: the line is not at 38400 8N1\n", n);
+          if (opt.trace)
+            std::fprintf(stderr, "orvo-sim: %zd bytes lost: the line is not at 38400 8N1\n", n);
         } else if (lastInput >= deafUntil) {
           inbuf.append(buf, static_cast<std::size_t>(n));
         }

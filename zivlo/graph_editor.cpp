@@ -373,7 +373,8 @@ void GraphEditor::updateSummary() {
     if (!separate) {
         // One table: the deceleration mirrors the acceleration.
         const QSignalBlocker b1(txtStopRate_), b2(txtDecel_);
-        if (txtStopRate_->text() != txtStartRate_->text()) txtStopRate_->setText(txtStartRate_->text());
+        if (txtStopRate_->text() != txtStartRate_->text())
+            txtStopRate_->setText(txtStartRate_->text());
         if (txtDecel_->text() != txtAccel_->text()) txtDecel_->setText(txtAccel_->text());
     }
     for (QRadioButton* o : optDirection_) o->setEnabled(!d.absolute);

@@ -19,9 +19,13 @@ lintor::GraphShare DefaultShare() {
 GraphService::GraphService(std::string blockName, QObject* parent)
     : QObject(parent), blockName_(std::move(blockName)), share_(DefaultShare()) {}
 
-GraphService::~GraphService() { delete editor_; }
+GraphService::~GraphService() {
+    delete editor_;
+}
 
-bool GraphService::editing() const { return editor_ && editor_->isVisible(); }
+bool GraphService::editing() const {
+    return editor_ && editor_->isVisible();
+}
 
 void GraphService::noteCaller() {
     emit clientSeen(calledFromDBus() ? message().service() : QString());

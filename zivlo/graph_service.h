@@ -6,12 +6,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-
 #include <array>
 #include <string>
 
-#include "model/graph_params.h"
 #include "graph/shared_block.h"
+#include "model/graph_params.h"
 
 namespace zivlo {
 

@@ -11,7 +11,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "graph/graph_object.h"
@@ -19,7 +18,9 @@
 
 namespace {
 
-QString FromView(std::string_view v) { return QString::fromUtf8(v.data(), static_cast<int>(v.size())); }
+QString FromView(std::string_view v) {
+    return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
+}
 
 }  // namespace
 
@@ -32,9 +33,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption blockOption(QStringLiteral("block"), QStringLiteral("Shared block name."),
                                    QStringLiteral("name"), FromView(lintor::kSharedBlockName));
-    QCommandLineOption lingerOption(QStringLiteral("linger-ms"),
-                                    QStringLiteral("Exit this long after the last client (0: stay)."),
-                                    QStringLiteral("ms"), QStringLiteral("10000"));
+    QCommandLineOption lingerOption(
+        QStringLiteral("linger-ms"),
+        QStringLiteral("Exit this long after the last client (0: stay)."), QStringLiteral("ms"),
+        QStringLiteral("10000"));
     parser.addOption(blockOption);
     parser.addOption(lingerOption);
     parser.process(app);
@@ -47,14 +49,14 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        std::fprintf(stderr, "zivlo: no session bus: %s\n",
-                     qPrintable(bus.lastError().message()));
+        std::fprintf(stderr, "zivlo: no session bus: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
 
     zivlo::GraphService service(parser.value(blockOption).toStdString());
-    if (!bus.registerObject(FromView(lintor::kGraphObjectPath), &service,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+    if (!bus.registerObject(
+            FromView(lintor::kGraphObjectPath), &service,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
         std::fprintf(stderr, "zivlo: cannot register the object\n");
         return 1;
     }

@@ -13,11 +13,11 @@ enum class Icon { None, Question, Warning, Error, Information };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct Message {
-    std::string text;                  // UTF-8; line breaks are "\r\n"
+    std::string text;  // UTF-8; line breaks are "\r\n"
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    Answer defaultButton = Answer::Ok; // Yes for YesNo/YesNoCancel unless stated
-    std::string caption;               // empty: the program title
+    Answer defaultButton = Answer::Ok;  // Yes for YesNo/YesNoCancel unless stated
+    std::string caption;                // empty: the program title
 };
 
 inline Message Info(std::string text) {

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cctype>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
-#include <system_error>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace lintor::text {
 
@@ -98,7 +98,8 @@ inline std::optional<double> decimalNumber(std::string_view text) {
     double value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        if (s.find_first_of("eE") != std::string::npos && s.find("-", s.find_first_of("eE")) != std::string::npos) {
+        if (s.find_first_of("eE") != std::string::npos &&
+            s.find("-", s.find_first_of("eE")) != std::string::npos) {
             return s[0] == '-' ? -0.0 : 0.0;  // too small
         }
         return s[0] == '-' ? -HUGE_VAL : HUGE_VAL;

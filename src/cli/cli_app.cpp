@@ -251,7 +251,7 @@ int CmdShow(Context& c) {
 
 int CmdRun(Context& c) {
     return onRunClicked(c.link, c.op, ParseEventNo(c.opt.args[0])).succeeded() ? kExitOk
-                                                                                : kExitFailed;
+                                                                               : kExitFailed;
 }
 
 int CmdLog(Context& c) {

@@ -23,7 +23,6 @@ QRect twips(int left, int top, int width, int height) {
                  TwipsToPixels(height));
 }
 
-
 constexpr int kNoLimit = 32767;
 
 }  // namespace
@@ -42,15 +41,17 @@ frmCommand::frmCommand(WindowContext& context)
     cboCommand_->setObjectName("cboCommand");
     cboCommand_->setGeometry(twips(120, 390, 2880, 330));
     cboCommand_->setMaxVisibleItems(25);
-    fraDirection_ = makeControl<QGroupBox>(this, "fraDirection", "回転方向", twips(120, 840, 2880, 660));
+    fraDirection_ =
+        makeControl<QGroupBox>(this, "fraDirection", "回転方向", twips(120, 840, 2880, 660));
     const char* const dirs[2] = {"CW", "CCW"};
     for (int i = 0; i < 2; ++i) {
-        optDirection_[i] = makeControl<QRadioButton>(fraDirection_, indexedName("optDirection", i), dirs[i],
-                                              twips(240 + 1320 * i, 300, 1200, 300));
+        optDirection_[i] =
+            makeControl<QRadioButton>(fraDirection_, indexedName("optDirection", i), dirs[i],
+                                      twips(240 + 1320 * i, 300, 1200, 300));
     }
     for (int f = 0; f < OptionFrameCount; ++f) {
         fraCommon_[f] = makeControl<QGroupBox>(this, QString("fraCommon%1").arg(f + 1), "Common",
-                                        twips(120, 1560 + 720 * f, 2880, 660));
+                                               twips(120, 1560 + 720 * f, 2880, 660));
         for (int i = 0; i < 2; ++i) {
             optCommon_[f][i] = makeControl<QRadioButton>(
                 fraCommon_[f], QString("optCommon%1_%2").arg(f + 1).arg(i),
@@ -63,14 +64,14 @@ frmCommand::frmCommand(WindowContext& context)
         makeControl<QCheckBox>(this, "chkOverride", "オーバーライド", twips(3240, 120, 2640, 300));
     lblOverride_ =
         makeControl<QLabel>(this, "lblOverride", "オーバーライド位置", twips(3240, 480, 2640, 255));
-    txtOverride_ =
-        makeControl<QLineEdit>(this, "txtOverride", OverrideInitialText, twips(3240, 720, 2640, 300));
+    txtOverride_ = makeControl<QLineEdit>(this, "txtOverride", OverrideInitialText,
+                                          twips(3240, 720, 2640, 300));
     for (int i = 0; i < DataBoxCount; ++i) {
         lblData_[i] = makeControl<QLabel>(this, indexedName("lblData", i),
-                                   QString::fromUtf8("パラメータ") + QChar(0xFF11 + i),
-                                   twips(3240, 1080 + 600 * i, 2640, 255));
+                                          QString::fromUtf8("パラメータ") + QChar(0xFF11 + i),
+                                          twips(3240, 1080 + 600 * i, 2640, 255));
         txtData_[i] = makeControl<QLineEdit>(this, indexedName("txtData", i), "",
-                                      twips(3240, 1320 + 600 * i, 2640, 300));
+                                             twips(3240, 1320 + 600 * i, 2640, 300));
     }
     cmdRegist_ = makeControl<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
     cmdRegist_->setAutoDefault(false);

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/event_record.h"
 #include "model/app_state.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -17,15 +17,15 @@ namespace lintor {
 enum class ToolWindow : uint8_t { None, Builder, ReturnDialog };
 
 struct EditorKindLayout {
-    bool checkBoxesShown;         // chkPosition, chkOverride, chkInitialize
-    const char* parameterLabel;   // lblParameter
-    bool parameterShown;          // txtParameter
-    int parameterMaxLength;       // 0 = no limit
-    const char* parameterDefault; // txtParameter after choosing the kind
-    bool commandRowsShown;        // optCommand / txtCommand rows
-    bool jogFrameShown;           // fraJog
+    bool checkBoxesShown;          // chkPosition, chkOverride, chkInitialize
+    const char* parameterLabel;    // lblParameter
+    bool parameterShown;           // txtParameter
+    int parameterMaxLength;        // 0 = no limit
+    const char* parameterDefault;  // txtParameter after choosing the kind
+    bool commandRowsShown;         // optCommand / txtCommand rows
+    bool jogFrameShown;            // fraJog
     ToolWindow tool;
-    bool presetsCheckBoxes;       // the four check boxes below are set on choosing the kind
+    bool presetsCheckBoxes;  // the four check boxes below are set on choosing the kind
     bool presetPosition, presetOverride, presetClear, presetInitialize;
 };
 
@@ -53,9 +53,9 @@ struct EventForm {
     bool chkClear = false;
     std::string txtParameter = "000000";
     std::array<std::string, 4> txtCommand;
-    int optCommand = 0;        // selected command box 0..3
-    int optWorking = 0;        // 0 "定速", 1 "高速"
-    int optDirection = 0;      // 0 "CW", 1 "CCW"
+    int optCommand = 0;    // selected command box 0..3
+    int optWorking = 0;    // 0 "定速", 1 "高速"
+    int optDirection = 0;  // 0 "CW", 1 "CCW"
     std::string txtNextEvent = "00";
     std::string txtComment;
 

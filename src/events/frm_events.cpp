@@ -15,8 +15,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "files/cp932.h"
 #include "commands/key_filters.h"
+#include "files/cp932.h"
 #include "sync/editor_sync.h"
 #include "ui/line_filter.h"
 #include "ui/ui_setup.h"
@@ -29,7 +29,6 @@ QRect twips(int left, int top, int width, int height) {
     return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                  TwipsToPixels(height));
 }
-
 
 constexpr int kCommandRows[4] = {2400, 2760, 3120, 3480};
 constexpr int kCommandLength = 32;
@@ -46,7 +45,8 @@ frmEvents::frmEvents(WindowContext& context)
     setWindowTitle("イベント詳細");
     setFixedSize(TwipsToPixels(4695), TwipsToPixels(5535));
 
-    lblEventNo_ = makeControl<QLabel>(this, "lblEventNo", "[ イベント XX ]", twips(1080, 120, 2520, 375));
+    lblEventNo_ =
+        makeControl<QLabel>(this, "lblEventNo", "[ イベント XX ]", twips(1080, 120, 2520, 375));
     QFont bold = lblEventNo_->font();
     bold.setPointSize(12);
     bold.setBold(true);
@@ -64,27 +64,29 @@ frmEvents::frmEvents(WindowContext& context)
     const int kindLeft[7] = {120, 120, 1200, 2400, 1200, 2400, 3480};
     for (int i = 0; i < 7; ++i) {
         const bool secondLine = i >= 1 && i <= 3;
-        optKind_[i] = makeControl<QRadioButton>(fraKind_, "", kinds[i],
-                                         twips(kindLeft[i], secondLine ? 480 : 90, 1035, 255));
+        optKind_[i] = makeControl<QRadioButton>(
+            fraKind_, "", kinds[i], twips(kindLeft[i], secondLine ? 480 : 90, 1035, 255));
         optKind_[i]->setObjectName(indexedName("optKind", i));
         optKind_[i]->setVisible(!secondLine);
         kindGroup_->addButton(optKind_[i], i);
     }
     optKind_[0]->setChecked(true);
 
-    chkPosition_ =
-        makeControl<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定", twips(120, 960, 4400, 300));
+    chkPosition_ = makeControl<QCheckBox>(this, "chkPosition", "動作位置は相対位置指定",
+                                          twips(120, 960, 4400, 300));
     chkOverride_ = makeControl<QCheckBox>(this, "chkOverride", "オーバーライド位置は相対位置指定",
-                                   twips(120, 1320, 4400, 300));
+                                          twips(120, 1320, 4400, 300));
     chkInitialize_ = makeControl<QCheckBox>(this, "chkInitialize", "初期設定命令を必ず発行",
-                                     twips(120, 1680, 2640, 300));
-    chkClear_ = makeControl<QCheckBox>(this, "chkClear", "現在位置クリア", twips(2880, 1680, 1695, 300));
+                                            twips(120, 1680, 2640, 300));
+    chkClear_ =
+        makeControl<QCheckBox>(this, "chkClear", "現在位置クリア", twips(2880, 1680, 1695, 300));
     chkClear_->setVisible(false);
 
     lblParameter_ =
         makeControl<QLabel>(this, "lblParameter", "付属パラメータ", twips(120, 2070, 3600, 255));
     lblParameter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtParameter_ = makeControl<QLineEdit>(this, "txtParameter", "000000", twips(3840, 2040, 735, 300));
+    txtParameter_ =
+        makeControl<QLineEdit>(this, "txtParameter", "000000", twips(3840, 2040, 735, 300));
     txtParameter_->setMaxLength(6);
 
     for (int i = 0; i < 4; ++i) {
@@ -92,10 +94,11 @@ frmEvents::frmEvents(WindowContext& context)
                                                              : i == 1 ? "２"
                                                              : i == 2 ? "３"
                                                                       : "４");
-        optCommand_[i] =
-            makeControl<QRadioButton>(this, "", caption.c_str(), twips(120, kCommandRows[i], 1335, 300));
+        optCommand_[i] = makeControl<QRadioButton>(this, "", caption.c_str(),
+                                                   twips(120, kCommandRows[i], 1335, 300));
         optCommand_[i]->setObjectName(indexedName("optCommand", i));
-        txtCommand_[i] = makeControl<QLineEdit>(this, "", "", twips(1560, kCommandRows[i], 3015, 300));
+        txtCommand_[i] =
+            makeControl<QLineEdit>(this, "", "", twips(1560, kCommandRows[i], 3015, 300));
         txtCommand_[i]->setObjectName(indexedName("txtCommand", i));
         txtCommand_[i]->setMaxLength(kCommandLength);
     }
@@ -113,18 +116,19 @@ frmEvents::frmEvents(WindowContext& context)
     const char* const working[2] = {"定速", "高速"};
     const char* const direction[2] = {"CW", "CCW"};
     for (int i = 0; i < 2; ++i) {
-        optWorking_[i] =
-            makeControl<QRadioButton>(fraWorking, "", working[i], twips(240 + 960 * i, 450, 900, 300));
+        optWorking_[i] = makeControl<QRadioButton>(fraWorking, "", working[i],
+                                                   twips(240 + 960 * i, 450, 900, 300));
         optWorking_[i]->setObjectName(indexedName("optWorking", i));
-        optDirection_[i] =
-            makeControl<QRadioButton>(fraDirection, "", direction[i], twips(240 + 960 * i, 450, 900, 300));
+        optDirection_[i] = makeControl<QRadioButton>(fraDirection, "", direction[i],
+                                                     twips(240 + 960 * i, 450, 900, 300));
         optDirection_[i]->setObjectName(indexedName("optDirection", i));
     }
     optWorking_[0]->setChecked(true);
     optDirection_[0]->setChecked(true);
     fraJog_->setVisible(false);
 
-    lblNextEvent_ = makeControl<QLabel>(this, "lblNextEvent", "継続イベント", twips(360, 3870, 1095, 255));
+    lblNextEvent_ =
+        makeControl<QLabel>(this, "lblNextEvent", "継続イベント", twips(360, 3870, 1095, 255));
     txtNextEvent_ = makeControl<QLineEdit>(this, "txtNextEvent", "00", twips(1560, 3840, 495, 300));
     txtNextEvent_->setMaxLength(2);
     lblComment_ = makeControl<QLabel>(this, "lblComment", "コメント", twips(120, 4230, 690, 255));
@@ -133,7 +137,8 @@ frmEvents::frmEvents(WindowContext& context)
     // pasted, instead of turning into "?" when the table is saved.
     connect(txtComment_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (const auto misfit = FindNonCp932Char(fromQt(text))) {
-            const int cursor = std::min<int>(txtComment_->cursorPosition(), int(commentKept_.size()));
+            const int cursor =
+                std::min<int>(txtComment_->cursorPosition(), int(commentKept_.size()));
             txtComment_->setText(commentKept_);
             txtComment_->setCursorPosition(cursor);
             ctx_.op.Show(Info(CommentCharRefusalText(misfit->character)));
@@ -144,13 +149,16 @@ frmEvents::frmEvents(WindowContext& context)
 
     cmdRegist_ =
         makeControl<QPushButton>(this, "cmdRegist", "ORVO-7000へ登録", twips(120, 4560, 2175, 375));
-    cmdRun_ = makeControl<QPushButton>(this, "cmdRun", "イベントテスト実行", twips(2400, 4560, 2175, 375));
+    cmdRun_ = makeControl<QPushButton>(this, "cmdRun", "イベントテスト実行",
+                                       twips(2400, 4560, 2175, 375));
     cmdOK_ = makeControl<QPushButton>(this, "cmdOK", "OK", twips(120, 5040, 1335, 375));
     cmdApply_ = makeControl<QPushButton>(this, "cmdApply", "適用", twips(1680, 5040, 1335, 375));
-    cmdCancel_ = makeControl<QPushButton>(this, "cmdCancel", "キャンセル", twips(3240, 5040, 1335, 375));
-    cmdList_ =
-        makeControl<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ", twips(120, 5040, 1335, 375));
-    cmdOrigin_ = makeControl<QPushButton>(this, "cmdOrigin", "復帰動作設定", twips(120, 5040, 1335, 375));
+    cmdCancel_ =
+        makeControl<QPushButton>(this, "cmdCancel", "キャンセル", twips(3240, 5040, 1335, 375));
+    cmdList_ = makeControl<QPushButton>(this, "cmdList", "コマンド一覧から選ぶ",
+                                        twips(120, 5040, 1335, 375));
+    cmdOrigin_ =
+        makeControl<QPushButton>(this, "cmdOrigin", "復帰動作設定", twips(120, 5040, 1335, 375));
     cmdList_->setVisible(false);
     cmdOrigin_->setVisible(false);
 

@@ -29,9 +29,9 @@ QColor toColor(uint32_t bgr) {
 
 const QString kTitlePrefix = QStringLiteral("登録イベント一覧  ");
 constexpr int kColumnTwips[GridModel::kCols] = {1000, 1200, 1800, 500, 1800, 3400};
-const char* const kButtonNames[] = {"cmdNew",  "cmdFileLoad", "cmdFileSave", "cmdAcquire",
-                                    "cmdRegist", "cmdEdit",   "cmdDelete",   "cmdGraph",
-                                    "cmdORVO", "cmdRun"};
+const char* const kButtonNames[] = {"cmdNew",    "cmdFileLoad", "cmdFileSave", "cmdAcquire",
+                                    "cmdRegist", "cmdEdit",     "cmdDelete",   "cmdGraph",
+                                    "cmdORVO",   "cmdRun"};
 
 Message question(std::string text) {
     Message m = Info(std::move(text));
@@ -47,7 +47,9 @@ QStringList EventFileFilters() {
     return {"ORVO-7000イベント設定ファイル(*.OVX *.ovx)", "全てのファイル(*.*)"};
 }
 
-QString frmRegist::NewTitle() { return kTitlePrefix + "(新規)"; }
+QString frmRegist::NewTitle() {
+    return kTitlePrefix + "(新規)";
+}
 
 frmRegist::frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -130,7 +132,8 @@ void frmRegist::buildGrid() {
     for (int c = 0; c < GridModel::kCols; ++c) {
         msgCommands_->setColumnWidth(c, TwipsToPixels(kColumnTwips[c]));
         msgCommands_->setHorizontalHeaderItem(c, new QTableWidgetItem);
-        for (int r = 0; r < GridModel::kRows - 1; ++r) msgCommands_->setItem(r, c, new QTableWidgetItem);
+        for (int r = 0; r < GridModel::kRows - 1; ++r)
+            msgCommands_->setItem(r, c, new QTableWidgetItem);
     }
     msgCommands_->viewport()->installEventFilter(this);
     msgCommands_->installEventFilter(this);
@@ -159,7 +162,9 @@ QPushButton* frmRegist::addButton(const char* name, const char* caption, int lef
     return b;
 }
 
-QPushButton* frmRegist::button(const char* name) const { return findChild<QPushButton*>(name); }
+QPushButton* frmRegist::button(const char* name) const {
+    return findChild<QPushButton*>(name);
+}
 
 void frmRegist::mirrorCell(int row, int col) {
     if (row < 0 || row >= GridModel::kRows || col < 0 || col >= GridModel::kCols) return;
@@ -206,9 +211,13 @@ void frmRegist::ReadAllEvents() {
     mirrorAll();
 }
 
-void frmRegist::ReadEvent(int eventNo) { model_.ReadEvent(eventNo); }
+void frmRegist::ReadEvent(int eventNo) {
+    model_.ReadEvent(eventNo);
+}
 
-void frmRegist::ItemSelected(bool selected, int row) { model_.ItemSelected(selected, row); }
+void frmRegist::ItemSelected(bool selected, int row) {
+    model_.ItemSelected(selected, row);
+}
 
 bool frmRegist::isDataCell(int row, int col) const {
     return row >= 1 && row <= MaxEventNo && col >= 0 && col < GridModel::kCols;
@@ -253,7 +262,9 @@ bool frmRegist::copyPossible(Qt::MouseButtons buttons, Qt::KeyboardModifiers mod
            (row != state_.gintSelectedRow || col != state_.gintSelectedCol);
 }
 
-bool frmRegist::copyCursorShown() const { return copyCursor_; }
+bool frmRegist::copyCursorShown() const {
+    return copyCursor_;
+}
 
 void frmRegist::mousePress(QMouseEvent* e) {
     int row, col;
@@ -334,20 +345,20 @@ void frmRegist::mouseDoubleClick(QMouseEvent* e) {
 bool frmRegist::eventFilter(QObject* watched, QEvent* event) {
     if (watched == msgCommands_->viewport()) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            mousePress(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseMove:
-            mouseMove(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseButtonRelease:
-            mouseRelease(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseButtonDblClick:
-            mouseDoubleClick(static_cast<QMouseEvent*>(event));
-            return true;
-        default:
-            break;
+            case QEvent::MouseButtonPress:
+                mousePress(static_cast<QMouseEvent*>(event));
+                return true;
+            case QEvent::MouseMove:
+                mouseMove(static_cast<QMouseEvent*>(event));
+                return true;
+            case QEvent::MouseButtonRelease:
+                mouseRelease(static_cast<QMouseEvent*>(event));
+                return true;
+            case QEvent::MouseButtonDblClick:
+                mouseDoubleClick(static_cast<QMouseEvent*>(event));
+                return true;
+            default:
+                break;
         }
     } else if (watched == msgCommands_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -534,7 +545,9 @@ void frmRegist::cmdRegistClick() {
     ObjectEnabled(true);
 }
 
-void frmRegist::cmdRunClick() { onRunClicked(link_, op_, state_.gintSelectedRow); }
+void frmRegist::cmdRunClick() {
+    onRunClicked(link_, op_, state_.gintSelectedRow);
+}
 
 // ---- Events ------------------------------------------------------------------
 

@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "base/operator.h"
 #include "events/grid_model.h"
 #include "link/link.h"
-#include "base/operator.h"
 #include "model/app_state.h"
 
 class QMenu;
@@ -23,9 +23,9 @@ namespace lintor {
 struct FileDialogRequest {
     bool save = false;
     QString title;
-    QStringList filters;       // first entry selected
-    QString defaultSuffix;     // "OVX"
-    QString fileName;          // the remembered file name ("" = none)
+    QStringList filters;    // first entry selected
+    QString defaultSuffix;  // "OVX"
+    QString fileName;       // the remembered file name ("" = none)
 };
 
 // The filters of the event-file dialogs, the first one selected.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/text_util.h"
 #include "commands/decode.h"
 #include "events/return_types.h"
-#include "base/text_util.h"
 
 namespace lintor {
 namespace {
@@ -15,13 +15,14 @@ constexpr const char* kHeaders[GridModel::kCols] = {"", "種別", "動作", "方
 // The command code as the command names read it: characters 3-4 as far as
 // they are hexadecimal digits.
 int commandCode(const std::string& command) {
-    return static_cast<int>(text::leadingHexValue(std::string_view(command).substr(std::min<std::size_t>(2, command.size()), 2)));
+    return static_cast<int>(text::leadingHexValue(
+        std::string_view(command).substr(std::min<std::size_t>(2, command.size()), 2)));
 }
 
 bool isMotionName(const std::string& name) {
-    static constexpr std::string_view kMotions[] = {"加減速動作",     "定速動作",     "シングルステップ",
-                                                    "連続高速動作",   "連続定速動作", "定速原点サーチ",
-                                                    "高速原点復帰"};
+    static constexpr std::string_view kMotions[] = {
+        "加減速動作",   "定速動作",       "シングルステップ", "連続高速動作",
+        "連続定速動作", "定速原点サーチ", "高速原点復帰"};
     for (auto m : kMotions)
         if (name == m) return true;
     return false;
@@ -69,12 +70,18 @@ uint32_t CategoryColor(const EventRecord& e) {
     if (e.isGraphEvent()) return GridColor::Graph;
     bool abs = e.isAbsolute();
     switch (e.Category) {
-        case 0: return abs ? GridColor::IssueAbsolute : GridColor::IssueRelative;
-        case 1: return abs ? GridColor::WaitAbsolute : GridColor::WaitRelative;
-        case 4: return GridColor::OriginReturn;
-        case 5: return GridColor::Jog;
-        case 6: return abs ? GridColor::SequentialAbsolute : GridColor::SequentialRelative;
-        default: return GridColor::Other;
+        case 0:
+            return abs ? GridColor::IssueAbsolute : GridColor::IssueRelative;
+        case 1:
+            return abs ? GridColor::WaitAbsolute : GridColor::WaitRelative;
+        case 4:
+            return GridColor::OriginReturn;
+        case 5:
+            return GridColor::Jog;
+        case 6:
+            return abs ? GridColor::SequentialAbsolute : GridColor::SequentialRelative;
+        default:
+            return GridColor::Other;
     }
 }
 
@@ -210,8 +217,10 @@ void GridModel::ReadEvent(int n) {
         std::string speed = "----", direction = "----";
         if (motion) {
             int code = commandCode(*motion);
-            if (code == 0x85) speed = "高速JOG動作";
-            else if (code == 0x86) speed = "定速JOG動作";
+            if (code == 0x85)
+                speed = "高速JOG動作";
+            else if (code == 0x86)
+                speed = "定速JOG動作";
             int option = text::hexByteAt(*motion, 4);
             if (option >= 0) direction = (option & 0x40) ? "CCW" : "CW";
         }
@@ -234,15 +243,21 @@ void GridModel::ReadEvent(int n) {
     std::string distance;
     switch (code) {
         case 0x10:
-        case 0x11: distance = "----"; break;
+        case 0x11:
+            distance = "----";
+            break;
         case 0x85:
-        case 0x86: distance = "∞" + UnitToStr(config_.MoveUnit); break;
+        case 0x86:
+            distance = "∞" + UnitToStr(config_.MoveUnit);
+            break;
         case 0x82:
         case 0x83:
         case 0x84:
             if (c.size() >= 18) distance = distanceText(c, e.isAbsolute());
             break;
-        default: distance = "????"; break;
+        default:
+            distance = "????";
+            break;
     }
     SetCellText(n, 4, distance, kAlignRightCenter);
 }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "model/event_record.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -23,10 +23,10 @@ enum class CellAlign : uint8_t { LeftCenter, RightCenter };
 
 // Colours as 0x00BBGGRR.
 namespace GridColor {
-inline constexpr uint32_t Header = 0xC0FFFF;       // header cells, label of an empty event
-inline constexpr uint32_t Selected = 0xFFFFC0;     // cells of the selected row
-inline constexpr uint32_t Data = 0xFFFFFF;         // data cells of an unselected row
-inline constexpr uint32_t Graph = 0xFFE0FF;        // label of a graph event
+inline constexpr uint32_t Header = 0xC0FFFF;    // header cells, label of an empty event
+inline constexpr uint32_t Selected = 0xFFFFC0;  // cells of the selected row
+inline constexpr uint32_t Data = 0xFFFFFF;      // data cells of an unselected row
+inline constexpr uint32_t Graph = 0xFFE0FF;     // label of a graph event
 inline constexpr uint32_t IssueAbsolute = 0xC0C0FF;
 inline constexpr uint32_t IssueRelative = 0xC0E0FF;
 inline constexpr uint32_t WaitAbsolute = 0xFFE0C0;
@@ -35,7 +35,7 @@ inline constexpr uint32_t OriginReturn = 0xE0E0E0;
 inline constexpr uint32_t Jog = 0xE0E0C0;
 inline constexpr uint32_t SequentialAbsolute = 0xFFC0C0;
 inline constexpr uint32_t SequentialRelative = 0xFFC0E0;
-inline constexpr uint32_t Other = 0xFFFFFF;        // Watch, Interrupt, unknown kinds
+inline constexpr uint32_t Other = 0xFFFFFF;  // Watch, Interrupt, unknown kinds
 }  // namespace GridColor
 
 struct GridCell {
@@ -82,14 +82,18 @@ public:
     uint64_t revision() const { return revision_; }
     // Called after each change: (row, col) for a cell, (-1, col) for a
     // column's alignment, (-1, -1) when `hidden` changes.
-    void setObserver(std::function<void(int row, int col)> observer) { observer_ = std::move(observer); }
+    void setObserver(std::function<void(int row, int col)> observer) {
+        observer_ = std::move(observer);
+    }
 
 private:
     struct Stored {
         std::string text;
         uint32_t color = GridColor::Data;
     };
-    static bool inGrid(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+    static bool inGrid(int row, int col) {
+        return row >= 0 && row < kRows && col >= 0 && col < kCols;
+    }
     void changed(int row, int col);
     void setHidden(bool hidden);
     std::string distanceText(const std::string& command, bool absolute) const;

@@ -30,9 +30,27 @@ const std::array<const char*, kReturnTypeCount> kReturnTypeTexts = {
 
 std::string ReturnTypeDirection(int64_t type) {
     switch (type) {
-        case 1: case 3: case 5: case 6: case 9: case 10: case 13: case 14: case 17: case 18:
+        case 1:
+        case 3:
+        case 5:
+        case 6:
+        case 9:
+        case 10:
+        case 13:
+        case 14:
+        case 17:
+        case 18:
             return "CW";
-        case 2: case 4: case 7: case 8: case 11: case 12: case 15: case 16: case 19: case 20:
+        case 2:
+        case 4:
+        case 7:
+        case 8:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
+        case 19:
+        case 20:
             return "CCW";
         default:
             return "----";

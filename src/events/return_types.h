@@ -19,7 +19,9 @@ std::string ReturnTypeDirection(int64_t type);
 
 // Picture numbers of ilsGraph: 1 is the neutral picture, 2..22 belong to types 0..20.
 inline constexpr int kNeutralPicture = 1;
-inline constexpr int ReturnTypePicture(int type) { return type + 2; }
+inline constexpr int ReturnTypePicture(int type) {
+    return type + 2;
+}
 
 // The dialog's choice: the chosen item (-1 = none) and the picture shown.
 struct ReturnTypeChoice {

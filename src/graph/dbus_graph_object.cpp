@@ -30,7 +30,10 @@ GraphError CreationError(const QString& name) {
 class DBusGraphObject : public GraphObject {
 public:
     DBusGraphObject(QDBusConnection bus, QString owner, GraphAddress address, int timeoutMs)
-        : bus_(std::move(bus)), owner_(std::move(owner)), a_(std::move(address)), timeout_(timeoutMs) {}
+        : bus_(std::move(bus)),
+          owner_(std::move(owner)),
+          a_(std::move(address)),
+          timeout_(timeoutMs) {}
 
     GraphError GetStatus(int32_t& status) override {
         QVariant v;
@@ -51,7 +54,8 @@ public:
     GraphError GetCommand(int index, std::string& text) override {
         if (index < 1 || index > 4) return GraphError::Other;
         QVariant v;
-        if (auto e = get(QStringLiteral("Command%1").arg(index), v); e != GraphError::None) return e;
+        if (auto e = get(QStringLiteral("Command%1").arg(index), v); e != GraphError::None)
+            return e;
         if (v.metaType().id() != QMetaType::QString) return GraphError::Other;
         text = v.toString().toStdString();
         return GraphError::None;
@@ -136,9 +140,8 @@ std::unique_ptr<GraphObject> DBusGraphObjectFactory::Create(GraphError& error) {
     }
 
     // The object must exist and offer the interface.
-    QDBusMessage probe =
-        QDBusMessage::createMethodCall(owner.value(), address_.path, kIntrospectable,
-                                       QStringLiteral("Introspect"));
+    QDBusMessage probe = QDBusMessage::createMethodCall(
+        owner.value(), address_.path, kIntrospectable, QStringLiteral("Introspect"));
     probe.setAutoStartService(false);
     QDBusMessage xml = bus_.call(probe, QDBus::Block, timeoutMs);
     if (xml.type() != QDBusMessage::ReplyMessage || xml.arguments().size() != 1) {

@@ -4,12 +4,18 @@ namespace lintor {
 
 std::string_view GraphErrorName(GraphError e) {
     switch (e) {
-    case GraphError::None: return "None";
-    case GraphError::NotLoaded: return "NotLoaded";
-    case GraphError::NotRegistered: return "NotRegistered";
-    case GraphError::NotFound: return "NotFound";
-    case GraphError::ServerUnavailable: return "ServerUnavailable";
-    case GraphError::Other: return "Other";
+        case GraphError::None:
+            return "None";
+        case GraphError::NotLoaded:
+            return "NotLoaded";
+        case GraphError::NotRegistered:
+            return "NotRegistered";
+        case GraphError::NotFound:
+            return "NotFound";
+        case GraphError::ServerUnavailable:
+            return "ServerUnavailable";
+        case GraphError::Other:
+            return "Other";
     }
     return "Other";
 }
@@ -43,18 +49,19 @@ GraphError GraphLink::ResetGraph() {
 
 std::optional<Message> GraphStartupMessage(GraphError e) {
     switch (e) {
-    case GraphError::NotLoaded:
-        return Info("グラフ表示プログラム\"ZIVLO.EXE\"のロードができていません。");
-    case GraphError::NotRegistered:
-        return Info(
-            "グラフ表示プログラム\"ZIVLO.EXE\"の登録情報が正しくありません。\r\n"
-            "セットアップをやり直すか、マニュアルを参考に\"ZIVLO.EXE\"の登録を行ってください。");
-    case GraphError::NotFound:
-        return Info(
-            "グラフ表示プログラム\"ZIVLO.EXE\"が見つかりません。\r\n"
-            "セットアップをやり直すか、\"ZIVLO.EXE\"を所定の位置にコピーしてください。");
-    default:
-        return std::nullopt;
+        case GraphError::NotLoaded:
+            return Info("グラフ表示プログラム\"ZIVLO.EXE\"のロードができていません。");
+        case GraphError::NotRegistered:
+            return Info(
+                "グラフ表示プログラム\"ZIVLO.EXE\"の登録情報が正しくありません。\r\n"
+                "セットアップをやり直すか、マニュアルを参考に\"ZIVLO."
+                "EXE\"の登録を行ってください。");
+        case GraphError::NotFound:
+            return Info(
+                "グラフ表示プログラム\"ZIVLO.EXE\"が見つかりません。\r\n"
+                "セットアップをやり直すか、\"ZIVLO.EXE\"を所定の位置にコピーしてください。");
+        default:
+            return std::nullopt;
     }
 }
 

@@ -11,7 +11,9 @@ namespace lintor {
 
 SharedBlock::SharedBlock(std::string name, Mode mode) : name_(std::move(name)), mode_(mode) {}
 
-SharedBlock::~SharedBlock() { Close(); }
+SharedBlock::~SharedBlock() {
+    Close();
+}
 
 bool SharedBlock::Create() {
     Close();
@@ -20,9 +22,8 @@ bool SharedBlock::Create() {
     if (fd < 0) return false;
     // Never shrink an existing object; grow a new (empty) one to the block size.
     struct stat st {};
-    if (fstat(fd, &st) != 0 ||
-        (st.st_size < static_cast<off_t>(kGraphShareSize) &&
-         ftruncate(fd, static_cast<off_t>(kGraphShareSize)) != 0)) {
+    if (fstat(fd, &st) != 0 || (st.st_size < static_cast<off_t>(kGraphShareSize) &&
+                                ftruncate(fd, static_cast<off_t>(kGraphShareSize)) != 0)) {
         ::close(fd);
         return false;
     }
@@ -68,7 +69,11 @@ GraphShare SharedBlock::Read() const {
     return GraphShare::Unpack(bytes.data());
 }
 
-Message SharedBlock::CreateFailedMessage() { return Info("共有メモリ確保失敗。終了します。"); }
-Message SharedBlock::MapFailedMessage() { return Info("共有メモリマップ作成失敗。終了します。"); }
+Message SharedBlock::CreateFailedMessage() {
+    return Info("共有メモリ確保失敗。終了します。");
+}
+Message SharedBlock::MapFailedMessage() {
+    return Info("共有メモリマップ作成失敗。終了します。");
+}
 
 }  // namespace lintor

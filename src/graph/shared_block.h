@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/graph_params.h"
 #include "base/operator.h"
+#include "model/graph_params.h"
 
 namespace lintor {
 
@@ -57,7 +57,7 @@ public:
 
     // The start-up messages of steps 2 and 3.
     static Message CreateFailedMessage();  // "共有メモリ確保失敗。終了します。"
-    static Message MapFailedMessage();     // "共有メモリマップ作成失敗。終了します。"
+    static Message MapFailedMessage();  // "共有メモリマップ作成失敗。終了します。"
 
 private:
     std::string name_;

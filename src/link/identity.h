@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "link/link.h"
 #include "base/operator.h"
+#include "link/link.h"
 #include "model/program_info.h"
 
 namespace lintor {

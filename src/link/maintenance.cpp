@@ -55,7 +55,8 @@ Outcome runResetSequence(Link& link, Operator& op, const std::string& failText) 
     }
 
     const bool idle = reply == kIdleReply;
-    Outcome out = idle ? Outcome::Succeeded("ORVO-7000をリセットしました。") : Outcome::Failed(failText);
+    Outcome out =
+        idle ? Outcome::Succeeded("ORVO-7000をリセットしました。") : Outcome::Failed(failText);
     op.Show(idle ? Info(out.message) : errorMessage(out.message));
     op.ProgressHide();
     return out;
@@ -116,9 +117,9 @@ Outcome ShowLastError(Link& link, Operator& op) {
         const int code = text::hexByteAt(lines[2], 13);
         if (code >= 0) {
             std::string head = "最新のORVO-7000のエラー：\r\n";
-            Outcome out = Outcome::Succeeded(
-                code == 0 ? head + "エラーなし"
-                          : head + "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code));
+            Outcome out = Outcome::Succeeded(code == 0 ? head + "エラーなし"
+                                                       : head + "Error:" + std::to_string(code) +
+                                                             " " + ErrorCodeToStr(code));
             op.Show(Info(out.message));
             return out;
         }

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "link/link.h"
 #include "base/operator.h"
 #include "base/outcome.h"
+#include "link/link.h"
 
 namespace lintor {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "link/link.h"
 #include "base/operator.h"
 #include "base/outcome.h"
+#include "link/link.h"
 #include "link/transport.h"
 
 namespace lintor {

@@ -22,9 +22,9 @@ std::string PortPath(int n);
 // "COMn" (any letter case, n >= 1) or a bare number 1-9.
 struct PortChoice {
     bool ok = false;
-    int number = 0;       // the port number, 0 for a device path
-    std::string path;     // the device path (resolved for COMn and numbers)
-    std::string error;    // why the text names no port
+    int number = 0;     // the port number, 0 for a device path
+    std::string path;   // the device path (resolved for COMn and numbers)
+    std::string error;  // why the text names no port
 };
 PortChoice ParsePortArgument(const std::string& text);
 

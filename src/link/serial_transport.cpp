@@ -1,13 +1,12 @@
 #include "link/serial_transport.h"
 
-#include <QElapsedTimer>
-#include <QSerialPort>
-#include <QByteArray>
-#include <QThread>
-
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
 #include <cerrno>
 
 #include "link/port_discovery.h"
@@ -24,9 +23,12 @@ bool MayOpen(const std::string& path) {
 
 }  // namespace
 
-SerialTransport::SerialTransport(int portNumber) : port_(std::make_unique<QSerialPort>()), number_(portNumber) {}
+SerialTransport::SerialTransport(int portNumber)
+    : port_(std::make_unique<QSerialPort>()), number_(portNumber) {}
 
-SerialTransport::~SerialTransport() { close(); }
+SerialTransport::~SerialTransport() {
+    close();
+}
 
 void SerialTransport::setPortNumber(int n) {
     if (isOpen()) return;
@@ -43,7 +45,9 @@ std::string SerialTransport::devicePath() const {
     return fixedPath_.empty() ? PortPath(number_) : fixedPath_;
 }
 
-bool SerialTransport::isOpen() const { return port_->isOpen(); }
+bool SerialTransport::isOpen() const {
+    return port_->isOpen();
+}
 
 OpenStatus SerialTransport::open() {
     OpenStatus st;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/number_format.h"
-#include "model/event_record.h"
 #include "base/text_util.h"
 #include "commands/decode.h"
+#include "model/event_record.h"
 
 namespace lintor {
 
@@ -20,7 +20,9 @@ constexpr std::string_view kIncomplete = "Error:受信ログデータ不完全";
 
 using text::twoDigitHex;
 
-std::string categoryName(std::int32_t kind) { return EventCategoryName(kind); }
+std::string categoryName(std::int32_t kind) {
+    return EventCategoryName(kind);
+}
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-
 #include <cstdint>
 #include <string>
 
@@ -16,15 +15,15 @@ inline constexpr std::array<const char*, 3> kUnitNames = {"mm", "回転", "°"};
 inline constexpr const char* DefaultInitCommand = "0900001F4006400007D0";
 
 struct DeviceConfig {
-    int16_t AutoRun = 0;        // -1 yes, 0 no
+    int16_t AutoRun = 0;  // -1 yes, 0 no
     uint8_t AutoRunEvent = 0;
-    int16_t RunByEventNo = 0;   // -1 yes, 0 no
-    std::string DefaultInit;    // empty = none configured
-    int16_t MoveUnit = 0;       // unit index * 4096 + pulses per unit
-    uint8_t LimitEnable = 0;    // 8 FLimit, 4 ORG2, 2 ORG1, 1 BLimit; set = disabled
-    uint8_t LimitLogic = 0;     // same bits; set = negative logic
-    int16_t FullStep = 0;       // -1 yes, 0 no
-    int16_t CurrentDown = 0;    // -1 yes, 0 no
+    int16_t RunByEventNo = 0;  // -1 yes, 0 no
+    std::string DefaultInit;   // empty = none configured
+    int16_t MoveUnit = 0;      // unit index * 4096 + pulses per unit
+    uint8_t LimitEnable = 0;   // 8 FLimit, 4 ORG2, 2 ORG1, 1 BLimit; set = disabled
+    uint8_t LimitLogic = 0;    // same bits; set = negative logic
+    int16_t FullStep = 0;      // -1 yes, 0 no
+    int16_t CurrentDown = 0;   // -1 yes, 0 no
 
     bool operator==(const DeviceConfig&) const = default;
 
@@ -36,7 +35,9 @@ struct DeviceConfig {
         return c;
     }
     // DefaultInit, or DefaultInitCommand when it is empty.
-    std::string initCommand() const { return DefaultInit.empty() ? DefaultInitCommand : DefaultInit; }
+    std::string initCommand() const {
+        return DefaultInit.empty() ? DefaultInitCommand : DefaultInit;
+    }
 };
 
 }  // namespace lintor

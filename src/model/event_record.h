@@ -31,7 +31,8 @@ inline constexpr int MaxEventNo = 62;
 
 // The operator's name of an event kind (0..6), "不明" for any other value.
 inline const char* EventCategoryName(int category) {
-    static constexpr const char* kNames[] = {"発行", "待機", "監視", "割込", "復帰", "JOG", "順送り"};
+    static constexpr const char* kNames[] = {"発行", "待機", "監視",  "割込",
+                                             "復帰", "JOG",  "順送り"};
     return category >= 0 && category <= 6 ? kNames[category] : "不明";
 }
 

@@ -46,8 +46,9 @@ frmAbout::frmAbout(QWidget* parent)
     big.setBold(true);
     lblTitle_->setFont(big);
     lblVersion_ = label(this, "lblVersion", toQt(programVersionText()), Qt::AlignRight);
-    auto* lblCompany = label(this, "lblCompany", "Copyright (C) KORIMA Corporation. All rights reserved.",
-                             Qt::AlignHCenter);
+    auto* lblCompany =
+        label(this, "lblCompany", "Copyright (C) KORIMA Corporation. All rights reserved.",
+              Qt::AlignHCenter);
     auto* lblFirmware = label(this, "lblFirmware", "ORVO-7000 Firmware Information", Qt::AlignLeft);
     lblFirmVersion_ = label(this, "lblFirmVersion", "Version Unknown", Qt::AlignHCenter);
     lblFirmSUM_ = label(this, "lblFirmSUM", "SUM Unknown", Qt::AlignHCenter);

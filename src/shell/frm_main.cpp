@@ -116,7 +116,9 @@ QAction* frmMain::addItem(QMenu* menu, const char* name, const char* caption) {
     return a;
 }
 
-QAction* frmMain::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+QAction* frmMain::menuItem(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 void frmMain::updateItem(QAction* item) {
     bool on = item->property("available").toBool();
@@ -138,7 +140,9 @@ void frmMain::setFileItemsEnabled(bool on) {
     }
 }
 
-void frmMain::SetDefaultSetting() { optMode_[0]->setChecked(true); }
+void frmMain::SetDefaultSetting() {
+    optMode_[0]->setChecked(true);
+}
 
 int frmMain::modeIndex() const {
     for (int i = 0; i < 3; ++i) {

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -19,8 +19,7 @@ namespace {
 const char* const kProcessing = "処理中．．．";
 }
 
-frmProgress::frmProgress(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
+frmProgress::frmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName("frmProgress");
     setWindowTitle(kProcessing);
     setModal(false);
@@ -43,7 +42,9 @@ frmProgress::frmProgress(QWidget* parent)
     setFixedSize(TwipsToPixels(4800), TwipsToPixels(1200));
 }
 
-int frmProgress::maximum() const { return prgProgress_->maximum(); }
+int frmProgress::maximum() const {
+    return prgProgress_->maximum();
+}
 
 void frmProgress::setValue(float value) {
     value_ = value;
@@ -59,7 +60,9 @@ void frmProgress::showNow() {
     repaintNow();
 }
 
-void frmProgress::hideNow() { hide(); }
+void frmProgress::hideNow() {
+    hide();
+}
 
 void frmProgress::centre() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -91,9 +94,8 @@ void frmProgress::repaintNow() {
         QElapsedTimer waited;
         waited.start();
         while (!window->isExposed() && waited.elapsed() < 200) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                                QEventLoop::ExcludeSocketNotifiers,
-                                            20);
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 20);
         }
         QCoreApplication::instance()->removeEventFilter(&filter);
     }

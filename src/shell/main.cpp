@@ -1,10 +1,11 @@
 // The program's entry point: start-up, the event loop, shutdown.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "graph/dbus_graph_object.h"
 #include "link/serial_transport.h"

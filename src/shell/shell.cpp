@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,21 +12,20 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <QDialog>
 
 #include "events/frm_regist.h"
 #include "link/identity.h"
 #include "link/maintenance.h"
 #include "link/modes.h"
+#include "model/program_info.h"
 #include "shell/frm_about.h"
 #include "shell/frm_comm.h"
 #include "shell/frm_main.h"
 #include "shell/frm_progress.h"
-#include "ui/gui_operator.h"
-#include "ui/ui_setup.h"
-#include "model/program_info.h"
 #include "sync/ask_user.h"
 #include "sync/compare.h"
+#include "ui/gui_operator.h"
+#include "ui/ui_setup.h"
 
 namespace lintor {
 
@@ -60,12 +60,12 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
-    registry_ = std::make_unique<WindowRegistry>(WindowContext{
-        state, link, *op_, nullptr, nullptr,
-        [this] { return main_ ? main_->frameGeometry() : QRect(); },
-        [this](int n) {
-            if (regist_) regist_->ReadEvent(n);
-        }});
+    registry_ = std::make_unique<WindowRegistry>(
+        WindowContext{state, link, *op_, nullptr, nullptr,
+                      [this] { return main_ ? main_->frameGeometry() : QRect(); },
+                      [this](int n) {
+                          if (regist_) regist_->ReadEvent(n);
+                      }});
     registry_->context().readAllEvents = [this] {
         if (regist_) regist_->ReadAllEvents();
     };
@@ -349,7 +349,8 @@ void Shell::wireMain() {
     connect(m.mnuFileSave, &QAction::triggered, this, [this] {
         if (regist_) regist_->cmdFileSaveClick();
     });
-    connect(m.mnuFileGetLastError, &QAction::triggered, this, [this] { ShowLastError(link, *op_); });
+    connect(m.mnuFileGetLastError, &QAction::triggered, this,
+            [this] { ShowLastError(link, *op_); });
     connect(m.mnuFileErrorLog, &QAction::triggered, this, &Shell::onLog);
     connect(m.mnuFileCompare, &QAction::triggered, this, &Shell::onCompare);
     connect(m.mnuFilePrint, &QAction::triggered, this, [this] {
@@ -410,7 +411,8 @@ void Shell::ChangeMode(int index) {
             abandonGraphExchange();
             if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->ShowBuilder();
         } else {
-            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"}) showWindow(name, false);
+            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"})
+                showWindow(name, false);
             abandonGraphExchange();
         }
         main_->setFileItemsEnabled(index == 0);

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/operator.h"
+#include "events/frm_regist.h"
 #include "graph/graph_exchange.h"
 #include "graph/graph_object.h"
 #include "graph/shared_block.h"
 #include "link/link.h"
-#include "base/operator.h"
 #include "link/transport.h"
-#include "events/frm_regist.h"
 #include "model/app_state.h"
 #include "shell/frm_about.h"
 #include "shell/frm_comm.h"
@@ -35,21 +35,21 @@ namespace lintor {
 class GuiOperator;
 
 // The order in which start-up loads the windows (frmMain comes first).
-inline const char* const kLoadOrder[] = {"frmRegist", "frmEvents", "frmDirect", "frmCommand",
-                                         "frmAbout",  "frmCOMM",   "frmORVO",   "frmLog",
+inline const char* const kLoadOrder[] = {"frmRegist", "frmEvents",  "frmDirect", "frmCommand",
+                                         "frmAbout",  "frmCOMM",    "frmORVO",   "frmLog",
                                          "frmOrigin", "frmProgress"};
 // The order in which shutdown unloads them.
-inline const char* const kUnloadOrder[] = {"frmORVO",  "frmEvents",   "frmRegist", "frmDirect",
-                                           "frmAbout", "frmCOMM",     "frmLog",    "frmProgress",
+inline const char* const kUnloadOrder[] = {"frmORVO",   "frmEvents", "frmRegist", "frmDirect",
+                                           "frmAbout",  "frmCOMM",   "frmLog",    "frmProgress",
                                            "frmOrigin", "frmCommand"};
 
 struct ShellOptions {
-    Transport* transport = nullptr;           // the serial port (required)
-    Operator* op = nullptr;                   // message boxes; nullptr = the windowed ones
+    Transport* transport = nullptr;              // the serial port (required)
+    Operator* op = nullptr;                      // message boxes; nullptr = the windowed ones
     GraphObjectFactory* graphFactory = nullptr;  // nullptr = no graph program at all
     std::string blockName = std::string(kSharedBlockName);
-    QString lockFile;                         // "" = the per-user default
-    QString eventFile;                        // an event file to open at start ("" none)
+    QString lockFile;   // "" = the per-user default
+    QString eventFile;  // an event file to open at start ("" none)
     // Fills the registry with the windows built outside the shell (editor,
     // console, ...); empty = RegisterWindows, the windows of this build.
     std::function<void(WindowRegistry&)> registerWindows;

@@ -1,13 +1,13 @@
 // The windows of this build that the shell reaches through their contracts.
 // A window not listed here keeps an empty slot: its menu item or button
 // stays disabled.
-#include "events/frm_origin.h"
-#include "sync/frm_orvo.h"
 #include "commands/frm_command.h"
-#include "events/frm_events.h"
 #include "console/frm_direct.h"
+#include "events/frm_events.h"
+#include "events/frm_origin.h"
 #include "files/print_job.h"
 #include "log/frm_log.h"
+#include "sync/frm_orvo.h"
 #include "ui/window_registry.h"
 
 namespace lintor {

@@ -78,7 +78,8 @@ bool AcquireAllEvents(Link& link, Operator& op, AppState& state) {
 Outcome AcquireDeviceData(Link& link, Operator& op, DeviceConfig& config, EventTable& events) {
     RecordingOperator rec(op);
     DeviceConfig acquiredConfig;
-    if (!AcquireConfigData(link, rec, acquiredConfig).succeeded()) return Outcome::Failed(rec.lastText());
+    if (!AcquireConfigData(link, rec, acquiredConfig).succeeded())
+        return Outcome::Failed(rec.lastText());
     AppState scratch;
     if (!AcquireAllEvents(link, rec, scratch)) return Outcome::Failed(rec.lastText());
     config = acquiredConfig;

@@ -224,7 +224,8 @@ Outcome onCompareClicked(Link& link, Operator& op, AppState& state,
     };
     EventFileData file;
     if (!ReadEventFile(path, file).ok) return fail("ファイルロードエラー");
-    if (!AcquireConfigData(link, op, state.gtypConfig).succeeded() || !AcquireAllEvents(link, op, state)) {
+    if (!AcquireConfigData(link, op, state.gtypConfig).succeeded() ||
+        !AcquireAllEvents(link, op, state)) {
         return fail("データの比較はできませんでした。");
     }
     const auto found =

@@ -53,9 +53,9 @@ struct ConfigForm {
 
 // The entries of cboUnit.
 // The entries of cboUnit: one of each travel unit.
-inline const std::array<std::string, 3> kUnitEntries = {
-    std::string("1") + kUnitNames[0], std::string("1") + kUnitNames[1],
-    std::string("1") + kUnitNames[2]};
+inline const std::array<std::string, 3> kUnitEntries = {std::string("1") + kUnitNames[0],
+                                                        std::string("1") + kUnitNames[1],
+                                                        std::string("1") + kUnitNames[2]};
 
 // A box of the dialog whose value is out of range: its name and the message.
 struct ConfigFormError {

@@ -107,7 +107,8 @@ Outcome offerDeviceReset(Link& link, Operator& op, AppState& state) {
 
 Outcome onRegistClicked(Link& link, Operator& op, AppState& state) {
     RecordingOperator rec(op);
-    if (!RegistConfigData(link, rec, state.gtypConfig).succeeded()) return Outcome::Failed(rec.lastText());
+    if (!RegistConfigData(link, rec, state.gtypConfig).succeeded())
+        return Outcome::Failed(rec.lastText());
     if (!RegistAllEvents(link, rec, state)) return Outcome::Failed(rec.lastText());
     if (!state.gblnIsConfigChanged) {
         rec.Show(Info("登録完了"));

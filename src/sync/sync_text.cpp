@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "commands/conversions.h"
 #include "base/text_util.h"
+#include "commands/conversions.h"
 
 namespace lintor::sync {
 
@@ -18,9 +18,13 @@ int64_t divRoundHalfEven(int64_t num, int64_t den) {
     return q;
 }
 
-uint32_t readHex(std::string_view text) { return text::leadingHexValue(text); }
+uint32_t readHex(std::string_view text) {
+    return text::leadingHexValue(text);
+}
 
-bool isHexText(std::string_view text) { return IsHexText(text); }
+bool isHexText(std::string_view text) {
+    return IsHexText(text);
+}
 
 std::string_view mid(std::string_view text, std::size_t pos, std::size_t count) {
     if (pos >= text.size()) return {};

@@ -11,10 +11,14 @@ namespace {
 
 QMessageBox::StandardButton toButton(Answer a) {
     switch (a) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Ok:
+            return QMessageBox::Ok;
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+        case Answer::Cancel:
+            return QMessageBox::Cancel;
     }
     return QMessageBox::NoButton;
 }
@@ -30,41 +34,56 @@ std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidg
     box->setWindowTitle(message.caption.empty() ? toQt(std::string(kProgramTitle))
                                                 : toQt(message.caption));
     switch (message.icon) {
-    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
-    case Icon::Question: box->setIcon(QMessageBox::Question); break;
-    case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box->setIcon(QMessageBox::Critical); break;
-    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+        case Icon::None:
+            box->setIcon(QMessageBox::NoIcon);
+            break;
+        case Icon::Question:
+            box->setIcon(QMessageBox::Question);
+            break;
+        case Icon::Warning:
+            box->setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Error:
+            box->setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Information:
+            box->setIcon(QMessageBox::Information);
+            break;
     }
     switch (message.buttons) {
-    case Buttons::Ok:
-        box->setStandardButtons(QMessageBox::Ok);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setEscapeButton(QMessageBox::Ok);
-        break;
-    case Buttons::YesNo:
-        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(message.defaultButton == Answer::No ? QMessageBox::No
-                                                                  : QMessageBox::Yes);
-        break;
-    case Buttons::YesNoCancel: {
-        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        Answer d = message.defaultButton == Answer::Ok ? Answer::Yes : message.defaultButton;
-        box->setDefaultButton(toButton(d));
-        box->setEscapeButton(QMessageBox::Cancel);
-        break;
-    }
+        case Buttons::Ok:
+            box->setStandardButtons(QMessageBox::Ok);
+            box->setDefaultButton(QMessageBox::Ok);
+            box->setEscapeButton(QMessageBox::Ok);
+            break;
+        case Buttons::YesNo:
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box->setDefaultButton(message.defaultButton == Answer::No ? QMessageBox::No
+                                                                      : QMessageBox::Yes);
+            break;
+        case Buttons::YesNoCancel: {
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            Answer d = message.defaultButton == Answer::Ok ? Answer::Yes : message.defaultButton;
+            box->setDefaultButton(toButton(d));
+            box->setEscapeButton(QMessageBox::Cancel);
+            break;
+        }
     }
     return box;
 }
 
 Answer GuiOperator::ToAnswer(QMessageBox::StandardButton button, Buttons buttons) {
     switch (button) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: break;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        default:
+            break;
     }
     // Closed without a button: the box's escape answer.
     if (buttons == Buttons::YesNoCancel) return Answer::Cancel;
@@ -80,7 +99,9 @@ Answer GuiOperator::Show(const Message& message) {
     return ToAnswer(b, message.buttons);
 }
 
-int GuiOperator::ProgressMaximum() const { return view() ? view()->maximum() : 62; }
+int GuiOperator::ProgressMaximum() const {
+    return view() ? view()->maximum() : 62;
+}
 
 void GuiOperator::ProgressSetValue(float value) {
     if (ProgressView* v = view()) v->setValue(value);

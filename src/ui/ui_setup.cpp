@@ -1,9 +1,5 @@
 #include "ui/ui_setup.h"
 
-#include <algorithm>
-
-#include <QWidget>
-
 #include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -11,6 +7,8 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
+#include <QWidget>
+#include <algorithm>
 
 namespace lintor {
 

@@ -23,7 +23,7 @@ struct WindowContext {
     AppState& state;
     Link& link;
     Operator& op;
-    QWidget* parent;            // the main window
+    QWidget* parent;                    // the main window
     WindowRegistry* windows = nullptr;  // set by the registry that holds the context
     // The main window's geometry, for placing a window below it.
     std::function<QRect()> mainFrame;

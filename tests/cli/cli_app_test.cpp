@@ -1,11 +1,12 @@
 // lintor-cli's options, output and answers, against the scripted transport.
+#include "cli/cli_app.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
-#include "cli/cli_app.h"
 #include "cli/cli_operator.h"
 #include "files/event_file.h"
 #include "link/link.h"
@@ -23,8 +24,8 @@ struct CliRun {
     PortChoice port;
 };
 
-CliRun RunWith(FakeTransport& fake, const std::vector<std::string>& args, const std::string& input = "",
-            bool stdinTty = false) {
+CliRun RunWith(FakeTransport& fake, const std::vector<std::string>& args,
+               const std::string& input = "", bool stdinTty = false) {
     std::ostringstream out, err;
     std::istringstream in(input);
     CliIo io{out, err, in, stdinTty, false};
@@ -73,9 +74,9 @@ TEST(CliUsage, HelpDocumentsEveryCommandAndThePortMap) {
     FakeTransport fake;
     CliRun r = RunWith(fake, {"--help"});
     EXPECT_EQ(r.rc, kExitOk);
-    for (const char* word : {"--port", "--yes", "--no", "version", "mode", "register", "acquire", "compare",
-                             "run N", "log", "last-error", "reset", "init", "send HEX", "show FILE",
-                             "LINTOR_COM", "/lintor/ports", "Exit status"}) {
+    for (const char* word : {"--port", "--yes", "--no", "version", "mode", "register", "acquire",
+                             "compare", "run N", "log", "last-error", "reset", "init", "send HEX",
+                             "show FILE", "LINTOR_COM", "/lintor/ports", "Exit status"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
     EXPECT_TRUE(fake.events.empty());
@@ -129,7 +130,8 @@ TEST(CliSend, SendsWhatTheConsoleSendsAndPrintsTheRawReply) {
     };
     CliRun r = RunWith(fake, {"send", "0301ff"});
     EXPECT_EQ(r.rc, kExitOk);
-    const std::vector<FakeTransport::Call> want = {{"\r\n", 20}, {"DIRECT\r\n", 40}, {"0301ff\r\n", 40}};
+    const std::vector<FakeTransport::Call> want = {
+        {"\r\n", 20}, {"DIRECT\r\n", 40}, {"0301ff\r\n", 40}};
     EXPECT_EQ(fake.calls, want);
     EXPECT_EQ(r.out, "0301ff\r\nE0\r\n\r\n> ");
 }
@@ -151,7 +153,8 @@ TEST(CliRegister, ResetOfferIsDeclinedWithoutATerminalAndTakenWithYes) {
     events[1].Commands[0] = "0486400000";
     ASSERT_TRUE(WriteEventFile(file, events, DeviceConfig::StartValues()).ok);
     const std::string offer =
-        "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？\n";
+        "登録完了。設定を有効にするためにはORVO-"
+        "7000の本体のリセットが必要です。リセットしますか？\n";
     auto allOk = [](const std::string& text) {
         return text == "\r\n" ? std::string(kIdleReply) : text + "OK\r\n> ";
     };
@@ -209,7 +212,8 @@ TEST(CliMaintenance, ResetWithYesRunsTheSequenceAndReportsTheOutcome) {
     CliRun r = RunWith(fake, {"--yes", "reset"});
     EXPECT_EQ(r.rc, kExitOk);
     EXPECT_EQ(fake.calls.size(), 8u);
-    EXPECT_EQ(r.out, "リセットを行います。よろしいですか？\n-> Yes\n\nORVO-7000をリセットしました。\n");
+    EXPECT_EQ(r.out,
+              "リセットを行います。よろしいですか？\n-> Yes\n\nORVO-7000をリセットしました。\n");
     EXPECT_NE(r.err.find("progress 62/62"), std::string::npos);
 
     FakeTransport silent;
@@ -226,7 +230,9 @@ TEST(CliMaintenance, LastErrorMessageLinesAndExitCode) {
     };
     CliRun r = RunWith(fake, {"last-error"});
     EXPECT_EQ(r.rc, kExitOk);
-    EXPECT_EQ(r.out, "最新のORVO-7000のエラー：\nError:47 絶対位置制御を行う前に原点復帰動作を行う必要があります\n");
+    EXPECT_EQ(r.out,
+              "最新のORVO-7000のエラー：\nError:47 "
+              "絶対位置制御を行う前に原点復帰動作を行う必要があります\n");
 
     FakeTransport silent;
     r = RunWith(silent, {"last-error"});

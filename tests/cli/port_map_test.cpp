@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "link/port_map.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "link/port_map.h"
 
 namespace lintor {
 namespace {
@@ -36,7 +35,8 @@ TEST_F(PortMapTest, DefaultIsTtyUsbOneBelowTheNumber) {
 }
 
 TEST_F(PortMapTest, EnvironmentBeatsPortsFileBeatsDefault) {
-    writePorts("# my adapters\n COM2 = /dev/ttyS1  \ncom3=/dev/ttyACM0 # the bench\nCOM4=\nnonsense\n");
+    writePorts(
+        "# my adapters\n COM2 = /dev/ttyS1  \ncom3=/dev/ttyACM0 # the bench\nCOM4=\nnonsense\n");
     setenv("LINTOR_COM3", "/tmp/sim-port", 1);
     EXPECT_EQ(PortPath(2), "/dev/ttyS1");
     EXPECT_EQ(PortPath(3), "/tmp/sim-port");
@@ -54,12 +54,18 @@ TEST_F(PortMapTest, PortArguments) {
         int number;
         const char* path;
     } cases[] = {
-        {"/dev/pts/3", true, 0, "/dev/pts/3"}, {"./link", true, 0, "./link"},
-        {"COM2", true, 2, "/tmp/two"},         {"com12", true, 12, "/dev/ttyUSB11"},
-        {"2", true, 2, "/tmp/two"},            {"9", true, 9, "/dev/ttyUSB8"},
-        {"0", false, 0, ""},                   {"10", false, 0, ""},
-        {"COM0", false, 0, ""},                {"COM", false, 0, ""},
-        {"COMx", false, 0, ""},                {"ttyUSB0", false, 0, ""},
+        {"/dev/pts/3", true, 0, "/dev/pts/3"},
+        {"./link", true, 0, "./link"},
+        {"COM2", true, 2, "/tmp/two"},
+        {"com12", true, 12, "/dev/ttyUSB11"},
+        {"2", true, 2, "/tmp/two"},
+        {"9", true, 9, "/dev/ttyUSB8"},
+        {"0", false, 0, ""},
+        {"10", false, 0, ""},
+        {"COM0", false, 0, ""},
+        {"COM", false, 0, ""},
+        {"COMx", false, 0, ""},
+        {"ttyUSB0", false, 0, ""},
         {"", false, 0, ""},
     };
     for (const Case& c : cases) {

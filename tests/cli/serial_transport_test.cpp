@@ -1,7 +1,8 @@
 // The serial transport against a pseudo-terminal whose master side plays the device.
-#include <gtest/gtest.h>
+#include "link/serial_transport.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,13 +11,11 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
-
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "link/link.h"
-#include "link/serial_transport.h"
 
 namespace lintor {
 namespace {
@@ -40,7 +39,9 @@ public:
     const std::string& path() const { return path_; }
     bool ok() const { return master_ >= 0 && slave_ >= 0; }
 
-    void send(const std::string& s) { ASSERT_EQ(::write(master_, s.data(), s.size()), (ssize_t)s.size()); }
+    void send(const std::string& s) {
+        ASSERT_EQ(::write(master_, s.data(), s.size()), (ssize_t)s.size());
+    }
     // What the transport wrote, waiting up to ms for the first bytes.
     std::string receive(int ms = 500) {
         std::string out;

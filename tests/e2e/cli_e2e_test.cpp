@@ -1,24 +1,23 @@
 // lintor-cli against the simulated device on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-
-#include <unistd.h>
-
 #include <string>
 
 #include "e2e_support.h"
-#include "model/event_record.h"
 #include "files/event_file.h"
 #include "model/device_config.h"
+#include "model/event_record.h"
 
 namespace lintor::e2e {
 namespace {
 
 constexpr const char* kNoResponse = "Error:0 ORVO-7000からの応答がありません";
-constexpr const char* kInit = "0900001F4003200007D0";  // start divisor 1F40, high-speed divisor 0320
+constexpr const char* kInit =
+    "0900001F4003200007D0";  // start divisor 1F40, high-speed divisor 0320
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -55,7 +54,8 @@ EventFileData Fixture() {
     set(4, EventCategory::Interrupt, 1, 10, 5, {"0486400000"});
     set(5, EventCategory::OriginReturn, 0, 0, 1, {"0486400000"}, "原点復帰");
     set(6, EventCategory::Jog, 0, 0, 0, {"", "0486000000"});
-    set(10, EventCategory::Sequential, 2, 11, 0, {"0486400000", "0486400000", "0485400000", "0486400000"});
+    set(10, EventCategory::Sequential, 2, 11, 0,
+        {"0486400000", "0486400000", "0485400000", "0486400000"});
     return d;
 }
 
@@ -76,7 +76,8 @@ TEST(CliE2E, RegisterThenAcquireGivesBackTheTable) {
     CliResult reg = RunCliOn(sim, {"--yes", "register", QString::fromStdString(file)});
     EXPECT_EQ(reg.rc, 0) << reg.out << reg.err;
     EXPECT_EQ(reg.out,
-              "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？\n"
+              "登録完了。設定を有効にするためにはORVO-"
+              "7000の本体のリセットが必要です。リセットしますか？\n"
               "-> Yes\n"
               "\n"
               "ORVO-7000をリセットしました。\n");
@@ -116,7 +117,8 @@ TEST(CliE2E, CompareReportsNoDifferenceForTheDevicesOwnState) {
     CliResult r = RunCliOn(sim, {"compare", QString::fromStdString(file)});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out,
-              "この操作を行うと現在の設定は破棄され、接続されたORVO-7000の設定が読み込まれます。よろしいですか？\n"
+              "この操作を行うと現在の設定は破棄され、接続されたORVO-"
+              "7000の設定が読み込まれます。よろしいですか？\n"
               "-> Yes\n"
               "\n"
               "比較完了。設定の違いは見つかりませんでした。\n");
@@ -164,8 +166,9 @@ TEST(CliE2E, RegisterVerifyProvesTheDeviceHoldsTheFile) {
     const std::string file = WriteFixture(Fixture());
     CliResult r = RunCliOn(sim, {"--no", "register", "--verify", QString::fromStdString(file)});
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
-    EXPECT_TRUE(Contains(r.out, "設定を有効にするためにORVO-7000の本体のリセットを行ってください。\n\n"
-                                "比較完了。設定の違いは見つかりませんでした。\n"))
+    EXPECT_TRUE(Contains(r.out,
+                         "設定を有効にするためにORVO-7000の本体のリセットを行ってください。\n\n"
+                         "比較完了。設定の違いは見つかりませんでした。\n"))
         << r.out;
     EXPECT_TRUE(Contains(r.err, "progress 62/62"));
 }
@@ -174,7 +177,8 @@ TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     Sim sim;
     ASSERT_TRUE(sim.started());
     const EventFileData registered = Fixture();
-    CliResult reg = RunCliOn(sim, {"--yes", "register", QString::fromStdString(WriteFixture(registered))});
+    CliResult reg =
+        RunCliOn(sim, {"--yes", "register", QString::fromStdString(WriteFixture(registered))});
     ASSERT_EQ(reg.rc, 0) << reg.out;
 
     EventFileData changed = registered;
@@ -187,22 +191,23 @@ TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
 
     CliResult r = RunCliOn(sim, {"diff", QString::fromStdString(file)});
     EXPECT_EQ(r.rc, 1) << r.err;
-    EXPECT_EQ(r.out,
-              "ORVO-7000詳細設定 「リミット論理」設定が違います。\n"
-              "  file:   01\n"
-              "  device: 03\n"
-              "イベント2 「待機時間」設定が違います。\n"
-              "  file:   400\n"
-              "  device: 300\n"
-              "イベント2 「継続イベント」設定が違います。\n"
-              "  file:   4\n"
-              "  device: 3\n"
-              "イベント3 「コマンド」設定が違います。\n"
-              "  file:   連続定速動作 0486400000, 連続定速動作 0486400000, 連続定速動作 0486000100\n"
-              "  device: 連続定速動作 0486400000, 連続高速動作 0485400000, 連続定速動作 0486000100\n"
-              "イベント40 「コマンド」設定が違います。\n"
-              "  file:   連続高速動作 0485400000\n"
-              "  device: (none)\n")
+    EXPECT_EQ(
+        r.out,
+        "ORVO-7000詳細設定 「リミット論理」設定が違います。\n"
+        "  file:   01\n"
+        "  device: 03\n"
+        "イベント2 「待機時間」設定が違います。\n"
+        "  file:   400\n"
+        "  device: 300\n"
+        "イベント2 「継続イベント」設定が違います。\n"
+        "  file:   4\n"
+        "  device: 3\n"
+        "イベント3 「コマンド」設定が違います。\n"
+        "  file:   連続定速動作 0486400000, 連続定速動作 0486400000, 連続定速動作 0486000100\n"
+        "  device: 連続定速動作 0486400000, 連続高速動作 0485400000, 連続定速動作 0486000100\n"
+        "イベント40 「コマンド」設定が違います。\n"
+        "  file:   連続高速動作 0485400000\n"
+        "  device: (none)\n")
         << r.out;
 
     CliResult json = RunCliOn(sim, {"diff", "--json", QString::fromStdString(file)});
@@ -212,7 +217,8 @@ TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     EXPECT_TRUE(Contains(json.out, "{\"event\":null,\"field\":\"LimitLogic\"")) << json.out;
     EXPECT_TRUE(Contains(json.out, "{\"event\":40,\"field\":\"Commands\"")) << json.out;
 
-    CliResult same = RunCliOn(sim, {"diff", "--json", QString::fromStdString(WriteFixture(registered))});
+    CliResult same =
+        RunCliOn(sim, {"diff", "--json", QString::fromStdString(WriteFixture(registered))});
     EXPECT_EQ(same.rc, 0) << same.out;
     EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[]}")) << same.out;
 }
@@ -227,7 +233,8 @@ TEST(CliE2E, DiffUsageAndUnreadableDevice) {
     CliResult missingFile = RunCliOn(sim, {"diff", "/nonexistent/file.ovx"});
     EXPECT_EQ(missingFile.rc, 2);
     EXPECT_EQ(missingFile.out, "ファイルロードエラー\n");
-    CliResult noPort = RunCli({"--port", "/dev/lintor-no-such-port", "diff", QString::fromStdString(file)});
+    CliResult noPort =
+        RunCli({"--port", "/dev/lintor-no-such-port", "diff", QString::fromStdString(file)});
     EXPECT_EQ(noPort.rc, 3);
 }
 
@@ -253,11 +260,13 @@ TEST(CliE2EFaults, DeviceUnpluggedWhileReadingBack) {
     // 2 + 8 + 2 lines and ten events, then the line goes.
     Sim sim({"--hangup-after", "96"});
     ASSERT_TRUE(sim.started());
-    CliResult r = RunCliOn(sim, {"--no", "register", "--verify", QString::fromStdString(WriteFixture(Fixture()))},
-                           20000);
+    CliResult r = RunCliOn(
+        sim, {"--no", "register", "--verify", QString::fromStdString(WriteFixture(Fixture()))},
+        20000);
     ASSERT_NE(r.rc, -1) << "lintor-cli did not end";
     EXPECT_EQ(r.rc, 3) << r.out;
-    EXPECT_TRUE(Contains(r.out, std::string("イベント読み込み中にエラーがありました。EventNo=11\n") + kNoResponse))
+    EXPECT_TRUE(Contains(
+        r.out, std::string("イベント読み込み中にエラーがありました。EventNo=11\n") + kNoResponse))
         << r.out;
 }
 
@@ -266,7 +275,9 @@ TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
     ASSERT_TRUE(sim.started());
     CliResult r = RunCliOn(sim, {"diff", QString::fromStdString(WriteFixture(Fixture()))});
     EXPECT_EQ(r.rc, 3);
-    EXPECT_EQ(r.out, "イベント読み込み中にエラーがありました。EventNo=30\nError:13 EEPROMからデータを読み込めません\n");
+    EXPECT_EQ(r.out,
+              "イベント読み込み中にエラーがありました。EventNo=30\nError:13 "
+              "EEPROMからデータを読み込めません\n");
 }
 
 // ---- the commissioning sheet --------------------------------------------------
@@ -290,14 +301,14 @@ TEST(CliE2E, ReportWritesTheCommissioningSheet) {
     const std::string changedFile = WriteFixture(changed, "changed.ovx");
 
     const std::string pdf = TempDir() + "/sheet.pdf";
-    CliResult r = RunCliOn(sim, {"report", QString::fromStdString(changedFile), "--pdf",
-                                 QString::fromStdString(pdf)});
+    CliResult r = RunCliOn(
+        sim, {"report", QString::fromStdString(changedFile), "--pdf", QString::fromStdString(pdf)});
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
     const std::string text = PdfText(pdf);
     if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
-    for (const char* part : {"ORVO-7000 Lintor", "イベント01", "送り出し", "イベント62", "試運転記録",
-                             "自動実行を行う", "イベント7", "ORVO-7000_3.03[A]", "違い 1 件",
-                             "イベント2 「待機時間」設定が違います。"}) {
+    for (const char* part : {"ORVO-7000 Lintor", "イベント01", "送り出し", "イベント62",
+                             "試運転記録", "自動実行を行う", "イベント7", "ORVO-7000_3.03[A]",
+                             "違い 1 件", "イベント2 「待機時間」設定が違います。"}) {
         EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
     }
 }
@@ -305,8 +316,8 @@ TEST(CliE2E, ReportWritesTheCommissioningSheet) {
 TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
     const std::string file = WriteFixture(Fixture());
     const std::string pdf = TempDir() + "/offline.pdf";
-    CliResult r = RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
-                          "--pdf", QString::fromStdString(pdf)});
+    CliResult r = RunCli({"--port", "/dev/lintor-no-such-port", "report",
+                          QString::fromStdString(file), "--pdf", QString::fromStdString(pdf)});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
     const std::string text = PdfText(pdf);
@@ -314,8 +325,9 @@ TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
 
     EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
     EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);
-    CliResult unwritable = RunCli({"--port", "/dev/lintor-no-such-port", "report",
-                                   QString::fromStdString(file), "--pdf", "/nonexistent/dir/x.pdf"});
+    CliResult unwritable =
+        RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
+                "--pdf", "/nonexistent/dir/x.pdf"});
     EXPECT_EQ(unwritable.rc, 1);
 }
 
@@ -340,7 +352,8 @@ TEST(CliE2E, ModeLineHoldingTheBareWordIsABadReply) {
     Sim sim({"--mode-prefix", ""});
     ASSERT_TRUE(sim.started());
     EXPECT_EQ(RunCliOn(sim, {"mode", "SET"}).rc, 0);  // from NORMAL: "NORMAL" is longer than "SET"
-    // Now the device answers MODE with exactly "SET": not longer than any word it is tested against.
+    // Now the device answers MODE with exactly "SET": not longer than any word it is tested
+    // against.
     for (const char* word : {"SET", "DIRECT", "NORMAL"}) {
         CliResult r = RunCliOn(sim, {"mode", word});
         EXPECT_EQ(r.rc, 1) << word;
@@ -371,7 +384,9 @@ TEST(CliE2E, SendRunLastErrorAndLog) {
 
     CliResult run = RunCliOn(sim, {"run", "7"});
     EXPECT_EQ(run.rc, 1);
-    EXPECT_EQ(run.out, "イベント実行でエラーが発生しました。EventNo=07\nError:11 指定のイベント番号が不正です\n");
+    EXPECT_EQ(
+        run.out,
+        "イベント実行でエラーが発生しました。EventNo=07\nError:11 指定のイベント番号が不正です\n");
 
     CliResult last = RunCliOn(sim, {"last-error"});
     EXPECT_EQ(last.rc, 0);
@@ -379,7 +394,9 @@ TEST(CliE2E, SendRunLastErrorAndLog) {
 
     CliResult log = RunCliOn(sim, {"log"});
     EXPECT_EQ(log.rc, 0);
-    EXPECT_TRUE(Contains(log.out, "エラー発生：Directモードのコマンドのヘッダが0x03ではありません\n")) << log.out;
+    EXPECT_TRUE(
+        Contains(log.out, "エラー発生：Directモードのコマンドのヘッダが0x03ではありません\n"))
+        << log.out;
     EXPECT_TRUE(Contains(log.out, "\n解析完了\n"));
 
     CliResult ok = RunCliOn(sim, {"send", "0301ff"});
@@ -392,7 +409,8 @@ TEST(CliE2E, ResetAndFactoryInitialisation) {
     ASSERT_TRUE(sim.started());
     CliResult reset = RunCliOn(sim, {"--yes", "reset"});
     EXPECT_EQ(reset.rc, 0);
-    EXPECT_EQ(reset.out, "リセットを行います。よろしいですか？\n-> Yes\n\nORVO-7000をリセットしました。\n");
+    EXPECT_EQ(reset.out,
+              "リセットを行います。よろしいですか？\n-> Yes\n\nORVO-7000をリセットしました。\n");
 
     CliResult init = RunCliOn(sim, {"--yes", "init"});
     EXPECT_EQ(init.rc, 0);
@@ -426,28 +444,33 @@ TEST(CliE2E, PortHeldByAnotherRunIsInUse) {
     ASSERT_TRUE(out.contains("リセット")) << out.toStdString();
     CliResult second = RunCliOn(sim, {"version"});
     EXPECT_EQ(second.rc, 1);
-    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。\n")) << second.err;
+    EXPECT_TRUE(Contains(second.err, "通信ポートがほかのプログラムによって使用されています。\n"))
+        << second.err;
     // The second line names the holder as /proc shows it.
-    EXPECT_TRUE(Contains(second.err, "lintor-cli（プロセスID " + std::to_string(first.processId()) + "）"))
+    EXPECT_TRUE(
+        Contains(second.err, "lintor-cli（プロセスID " + std::to_string(first.processId()) + "）"))
         << second.err;
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST(CliE2E, PortWithoutPermissionExplainsTheFix) {
-    if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    if (::geteuid() != 0 || !QFile::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root and setpriv";
     Sim sim;
     ASSERT_TRUE(sim.started());
     QProcess p;
-    p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LINTOR_CLI_PATH,
-                                 "--port", QString::fromStdString(sim.terminal()), "version"});
+    p.start("/usr/bin/setpriv",
+            {"--reuid=65534", "--regid=65534", "--clear-groups", LINTOR_CLI_PATH, "--port",
+             QString::fromStdString(sim.terminal()), "version"});
     ASSERT_TRUE(p.waitForFinished(10000));
     // The simulator's terminal belongs to root alone.
     const std::string err = p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13")) << err;
     EXPECT_TRUE(Contains(err, "sudo usermod -aG dialout $USER")) << err;
-    EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13\n" + sim.terminal() + " を開く権限がありません。グループ "))
+    EXPECT_TRUE(Contains(err, "不明なエラーが発生しました。Error:13\n" + sim.terminal() +
+                                  " を開く権限がありません。グループ "))
         << err;
 }
 
@@ -556,7 +579,9 @@ TEST(CliE2EFaults, ViewRefusedStopsTheAcquisition) {
     const std::string out = TempDir() + "/never.ovx";
     CliResult acq = RunCliOn(sim, {"acquire", QString::fromStdString(out)});
     EXPECT_EQ(acq.rc, 1);
-    EXPECT_EQ(acq.out, "イベント読み込み中にエラーがありました。EventNo=1\nError:13 EEPROMからデータを読み込めません\n");
+    EXPECT_EQ(acq.out,
+              "イベント読み込み中にエラーがありました。EventNo=1\nError:13 "
+              "EEPROMからデータを読み込めません\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
 
@@ -565,10 +590,12 @@ TEST(CliE2EFaults, DeviceUnpluggedMidRegistration) {
     // answered; then the line goes.
     Sim sim({"--hangup-after", "20"});
     ASSERT_TRUE(sim.started());
-    CliResult reg = RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))}, 20000);
+    CliResult reg =
+        RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))}, 20000);
     ASSERT_NE(reg.rc, -1) << "lintor-cli did not end";
     EXPECT_EQ(reg.rc, 1);
-    EXPECT_EQ(reg.out, std::string("イベント登録中にエラーがありました。EventNo=9\n") + kNoResponse + "\n");
+    EXPECT_EQ(reg.out,
+              std::string("イベント登録中にエラーがありました。EventNo=9\n") + kNoResponse + "\n");
 }
 
 TEST(CliE2EFaults, ThrottledLineStillFitsTheWaits) {

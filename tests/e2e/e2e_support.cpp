@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <vector>
 
@@ -17,7 +16,8 @@ Sim::Sim(const QStringList& options) {
     link_ = TempDir() + "/port";
     QStringList args = options;
     args << "--link" << QString::fromStdString(link_);
-    args << "--exit-after-idle" << "60";  // never outlives a crashed test for long
+    args << "--exit-after-idle"
+         << "60";  // never outlives a crashed test for long
     proc_.setProgram(QStringLiteral(LINTOR_SIM_PATH));
     proc_.setArguments(args);
     proc_.setProcessChannelMode(QProcess::SeparateChannels);

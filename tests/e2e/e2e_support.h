@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <string>
 
 namespace lintor::e2e {
@@ -32,10 +31,10 @@ private:
 };
 
 struct CliResult {
-    int rc = -1;         // exit code; -1 when it did not end in time
+    int rc = -1;  // exit code; -1 when it did not end in time
     std::string out;
     std::string err;
-    qint64 ms = 0;       // wall time of the run
+    qint64 ms = 0;  // wall time of the run
 };
 
 // lintor-cli with these arguments, standard input not a terminal.

@@ -1,6 +1,7 @@
+#include "events/event_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "events/event_editor.h"
 #include "events/grid_model.h"
 #include "support/fake_operator.h"
 
@@ -91,9 +92,12 @@ TEST(EventEditor, WaitTimeTurnsIssueIntoWait) {
         uint8_t category;
         int32_t parameter;
     } cases[] = {
-        {"1", 1, 1}, {"2", 1, 1}, {"3", 1, 1}, {"7", 1, 1}, {"8", 1, 2}, {"0", 0, 0}, {"", 0, 0},
-        {"327675", 1, 65535}, {"327677", 1, 65535}, {"327678", 1, 1} /* 65536 units wrap to 0 */,
-        {"327685", 1, 1}, {"999999", 1, 3392} /* 200000 units modulo 65536 */,
+        {"1", 1, 1},          {"2", 1, 1},
+        {"3", 1, 1},          {"7", 1, 1},
+        {"8", 1, 2},          {"0", 0, 0},
+        {"", 0, 0},           {"327675", 1, 65535},
+        {"327677", 1, 65535}, {"327678", 1, 1} /* 65536 units wrap to 0 */,
+        {"327685", 1, 1},     {"999999", 1, 3392} /* 200000 units modulo 65536 */,
     };
     for (const auto& c : cases) {
         EventForm f = ed.form;

@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "events/frm_regist.h"
-#include "ui/ui_setup.h"
 #include "support/sim_device.h"
 #include "support/ui_harness.h"
+#include "ui/ui_setup.h"
 
 namespace lintor::test {
 namespace {
@@ -62,7 +62,8 @@ struct RegistFixture : ::testing::Test {
         QApplication::sendEvent(viewport(), &e);
     }
     // Press on one cell, move to another, release there.
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods, bool* cursorDuringMove = nullptr) {
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods,
+              bool* cursorDuringMove = nullptr) {
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
         send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
         if (cursorDuringMove) *cursorDuringMove = w->copyCursorShown();
@@ -174,7 +175,8 @@ TEST_F(RegistFixture, ReleaseOverTheHeaderCopiesNothing) {
     const QPoint from = at(3, 1);
     const EventTable before = state.gtypEvents;
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    send(QEvent::MouseMove, QPoint(from.x(), -5), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseMove, QPoint(from.x(), -5), Qt::NoButton, Qt::LeftButton,
+         Qt::ControlModifier);
     EXPECT_FALSE(w->copyCursorShown());
     send(QEvent::MouseButtonRelease, QPoint(from.x(), -5), Qt::LeftButton, Qt::NoButton,
          Qt::ControlModifier);
@@ -378,8 +380,8 @@ TEST_F(RegistFixture, DeviceButtonsDisableTheWindowWhileTheyRun) {
     // Registration: the window is disabled while the device is talked to.
     bool enabledDuringTraffic = true;
     port.responder = [&](const std::string& text) {
-        enabledDuringTraffic = enabledDuringTraffic && w->button("cmdRegist")->isEnabled() &&
-                               w->grid()->isEnabled();
+        enabledDuringTraffic =
+            enabledDuringTraffic && w->button("cmdRegist")->isEnabled() && w->grid()->isEnabled();
         if (text.rfind("CONFIG", 0) == 0 || text.rfind("DELETE", 0) == 0 ||
             text.rfind("REGIST", 0) == 0) {
             return text.substr(0, text.size() - 2) + "\r\nOK\r\n> ";

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "events/return_types.h"
+
+#include <gtest/gtest.h>
 
 namespace lintor {
 namespace {
@@ -15,7 +15,8 @@ TEST(ReturnTypes, TextsAndDirections) {
         EXPECT_EQ(text.substr(0, 3), (t < 10 ? "0" : "") + std::to_string(t) + ":");
         // The list direction is the direction the motion starts in.
         std::string dir = ReturnTypeDirection(t);
-        if (t == 0) EXPECT_EQ(dir, "----");
+        if (t == 0)
+            EXPECT_EQ(dir, "----");
         else if (text.find("CCW") == 3 || text.find("（CCW") != std::string::npos || t == 4)
             EXPECT_EQ(dir, "CCW") << t;
         else
@@ -33,7 +34,8 @@ TEST(ReturnTypes, ReadSettingAndWriteSetting) {
     struct Case {
         const char* text;
         int item, picture;
-    } cases[] = {{"5", 5, 7}, {"05", 5, 7}, {"20", 20, 22}, {"0", 0, 2}, {"21", 0, 2}, {"99", 0, 2}, {"-3", 0, 2}};
+    } cases[] = {{"5", 5, 7},  {"05", 5, 7}, {"20", 20, 22}, {"0", 0, 2},
+                 {"21", 0, 2}, {"99", 0, 2}, {"-3", 0, 2}};
     for (const auto& k : cases) {
         c.Choose(9);
         ReadSetting(c, k.text);

@@ -1,11 +1,12 @@
+#include "files/event_file_commands.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "files/event_file.h"
-#include "files/event_file_commands.h"
 #include "support/fake_operator.h"
 
 namespace lintor {

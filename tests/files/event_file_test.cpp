@@ -1,17 +1,18 @@
+#include "files/event_file.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "files/cp932.h"
-#include "files/event_file.h"
 
 namespace lintor {
 namespace {
@@ -33,7 +34,8 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     std::vector<std::string> names() const {
         std::vector<std::string> n;
-        for (const auto& e : fs::directory_iterator(path_)) n.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(path_))
+            n.push_back(e.path().filename().string());
         return n;
     }
     const fs::path& path() const { return path_; }
@@ -61,7 +63,8 @@ EventFileData fullTable() {
         e.Flags = static_cast<uint8_t>(n * 3);
         e.NextEvent = static_cast<uint8_t>(63 - n);
         e.Parameter = n % 2 ? -n * 1000 : n * 65537;
-        e.Commands = {"0900001F4006400007D0", "0882401F40FFFFFC18", n % 3 ? "0485400000" : "", "01ff"};
+        e.Commands = {"0900001F4006400007D0", "0882401F40FFFFFC18", n % 3 ? "0485400000" : "",
+                      "01ff"};
         e.Comment = "テスト イベント" + std::to_string(n) + " ①～ｶﾅ\\";
         for (int i = 0; i < 28; ++i) e.Graph.IntParams[i] = n * 100 + i - 1400;
         e.Graph.RealParams = {n / 3.0, -1.5, 32.0, 1e300};
@@ -112,7 +115,8 @@ TEST(EventFile, EditorRecordLayout) {
 
     // Without the comment the record is the editor's 181 bytes; event 2 follows it.
     std::size_t second = 181 + 6;
-    EXPECT_EQ(Bytes(b.begin() + second, b.begin() + second + 7), (Bytes{4, 0, 0, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(Bytes(b.begin() + second, b.begin() + second + 7),
+              (Bytes{4, 0, 0, 0x04, 0x03, 0x02, 0x01}));
     EXPECT_EQ(b.size(), 62 * 161u + 20 + 6 + 15);
 }
 
@@ -135,7 +139,9 @@ TEST(EventFile, TextsInCodePage932) {
     EXPECT_EQ(Utf8ToCp932("a😀b\xE3\x83"), "a?b?");
     EXPECT_EQ(Utf8ToCp932("x\xFFy"), "x?y");
     EXPECT_EQ(Cp932ToUtf8("\x83\x65\x83\x58\x83\x67"), "テスト");
-    EXPECT_EQ(Cp932ToUtf8("a\xA0" "b\x83"), "a?b?");
+    EXPECT_EQ(Cp932ToUtf8("a\xA0"
+                          "b\x83"),
+              "a?b?");
 
     EventTable events;
     events[3].Comment = "温度😀計";
@@ -156,8 +162,23 @@ TEST(EventFile, TextsInCodePage932) {
 TEST(EventFile, ShortFilesFailAndKeepWhatWasRead) {
     EventFileData d = fullTable();
     const Bytes whole = EncodeEventFile(d.events, d.config);
-    const std::size_t cuts[] = {0, 1, 2, 3, 6, 7, 8, 9, 20, 200, 236, 400, whole.size() / 2,
-                                whole.size() - 16, whole.size() - 15, whole.size() - 14, whole.size() - 1};
+    const std::size_t cuts[] = {0,
+                                1,
+                                2,
+                                3,
+                                6,
+                                7,
+                                8,
+                                9,
+                                20,
+                                200,
+                                236,
+                                400,
+                                whole.size() / 2,
+                                whole.size() - 16,
+                                whole.size() - 15,
+                                whole.size() - 14,
+                                whole.size() - 1};
     for (std::size_t cut : cuts) {
         EventFileData out = fullTable();  // whatever the caller held before
         EventFileResult r = DecodeEventFile(Bytes(whole.begin(), whole.begin() + cut), out);
@@ -210,7 +231,8 @@ TEST(EventFile, AbsurdLengthFieldsFailWithoutReadingPastTheEnd) {
         EventFileData out;
         EventFileResult r = DecodeEventFile(bad, out);
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_NE(r.error.find("runs past the end"), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_NE(r.error.find("runs past the end"), std::string::npos)
+            << c.name << ": " << r.error;
     }
     // A length that still fits is read as text, whatever the bytes mean.
     Bytes shifted = b;

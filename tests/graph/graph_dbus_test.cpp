@@ -1,14 +1,13 @@
 // The graph program over a real (private) session bus: activation, every
 // member, the creation failures and a server that goes away.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QThread>
-
 #include <csignal>
-#include <unistd.h>
 
 #include "graph/dbus_graph_object.h"
 #include "graph/graph_exchange.h"

@@ -6,7 +6,9 @@
 
 namespace lintor::test {
 
-PrivateBus::PrivateBus() { QDir(dir_.path()).mkpath(QStringLiteral("services")); }
+PrivateBus::PrivateBus() {
+    QDir(dir_.path()).mkpath(QStringLiteral("services"));
+}
 
 PrivateBus::~PrivateBus() {
     for (const QString& c : connections_) QDBusConnection::disconnectFromBus(c);
@@ -30,21 +32,22 @@ bool PrivateBus::start() {
         error_ = QStringLiteral("cannot write %1").arg(conf);
         return false;
     }
-    f.write(QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig>\n"
-                "  <type>session</type>\n"
-                "  <listen>unix:tmpdir=/tmp</listen>\n"
-                "  <servicedir>%1</servicedir>\n"
-                "  <policy context=\"default\">\n"
-                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                "    <allow eavesdrop=\"true\"/>\n"
-                "    <allow own=\"*\"/>\n"
-                "  </policy>\n"
-                "</busconfig>\n")
-                .arg(dir_.filePath(QStringLiteral("services")))
-                .toUtf8());
+    f.write(
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:tmpdir=/tmp</listen>\n"
+            "  <servicedir>%1</servicedir>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n")
+            .arg(dir_.filePath(QStringLiteral("services")))
+            .toUtf8());
     f.close();
 
     // Activated programs inherit this environment: no display needed.

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "graph/shared_block.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "graph/shared_block.h"
 
 namespace lintor {
 namespace {

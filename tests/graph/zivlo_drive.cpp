@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
-
 #include <cstdio>
 #include <string>
 
@@ -67,9 +66,12 @@ int main(int argc, char** argv) {
     int timeoutMs = 60000;
     bool startOnly = false;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--block" && i + 1 < args.size()) blockName = args[++i].toStdString();
-        else if (args[i] == "--timeout-ms" && i + 1 < args.size()) timeoutMs = args[++i].toInt();
-        else if (args[i] == "--start-only") startOnly = true;
+        if (args[i] == "--block" && i + 1 < args.size())
+            blockName = args[++i].toStdString();
+        else if (args[i] == "--timeout-ms" && i + 1 < args.size())
+            timeoutMs = args[++i].toInt();
+        else if (args[i] == "--start-only")
+            startOnly = true;
     }
 
     lintor::SharedBlock block(blockName);
@@ -116,8 +118,8 @@ int main(int argc, char** argv) {
 
     const auto cmds = lintor::BuildMotionCommands(design);
     std::printf("Command1 %s\nCommand2 %s\n", ev.Commands[0].c_str(), ev.Commands[1].c_str());
-    if (!cmds || ev.Commands[0] != cmds->initial || ev.Commands[1] != cmds->move || !ev.Commands[2].empty() ||
-        !ev.Commands[3].empty())
+    if (!cmds || ev.Commands[0] != cmds->initial || ev.Commands[1] != cmds->move ||
+        !ev.Commands[2].empty() || !ev.Commands[3].empty())
         return Fail("commands");
     if (ev.Category != 0 || ev.Flags != lintor::EventFlags::OverrideRelative || ev.Comment != "e2e")
         return Fail("event fields");

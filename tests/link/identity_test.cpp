@@ -4,8 +4,8 @@
 
 #include <clocale>
 
-#include "support/device_double.h"
 #include "link/modes.h"
+#include "support/device_double.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
 

@@ -88,9 +88,9 @@ TEST_F(Modes, NoDeviceRearrangesBeforeTheMessage) {
         }
     } recording;
     recording.order = &order;
-    const ModeChange change = changeDeviceMode(link, recording, Mode::Set, [&](const std::string& s) {
-        order.push_back("rearrange " + s);
-    });
+    const ModeChange change =
+        changeDeviceMode(link, recording, Mode::Set,
+                         [&](const std::string& s) { order.push_back("rearrange " + s); });
     const std::string& status = change.status;
     EXPECT_TRUE(change.outcome.failed());
     EXPECT_EQ(change.outcome.message, "ORVO-7000からの返信がないか、異常です。");

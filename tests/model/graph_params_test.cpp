@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "model/graph_params.h"
+
+#include <gtest/gtest.h>
 
 namespace lintor {
 namespace {

@@ -2,12 +2,9 @@
 // scripted device behind the serial port.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
-#include <QTemporaryDir>
-
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLockFile>
 #include <QMouseEvent>
@@ -16,17 +13,18 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "files/event_file.h"
 #include "link/modes.h"
-#include "shell/frm_progress.h"
-#include "ui/gui_operator.h"
 #include "model/program_info.h"
-#include "ui/ui_setup.h"
+#include "shell/frm_progress.h"
 #include "support/sim_device.h"
 #include "support/ui_harness.h"
+#include "ui/gui_operator.h"
+#include "ui/ui_setup.h"
 
 namespace lintor::test {
 namespace {
@@ -34,10 +32,14 @@ namespace {
 // Stand-ins for windows built elsewhere: they log what the shell asks of them.
 class StandInEditor : public QWidget, public EventEditorWindow {
 public:
-    explicit StandInEditor(std::vector<std::string>& log) : log_(log) { setObjectName("frmEvents"); }
+    explicit StandInEditor(std::vector<std::string>& log) : log_(log) {
+        setObjectName("frmEvents");
+    }
     QWidget* widget() override { return this; }
     void ReadEvent(int n) override { log_.push_back("ReadEvent " + std::to_string(n)); }
-    void SelectCommandBox(int i) override { log_.push_back("SelectCommandBox " + std::to_string(i)); }
+    void SelectCommandBox(int i) override {
+        log_.push_back("SelectCommandBox " + std::to_string(i));
+    }
     void ShowToolWindow() override { log_.push_back("ShowToolWindow"); }
     void FocusOk() override { log_.push_back("FocusOk"); }
     void SetSelectedCommand(const std::string&) override {}
@@ -53,7 +55,10 @@ public:
     }
     QWidget* widget() override { return this; }
     void SetReceiveEnabled(bool on) override {
-        if (on) tmrReceive.start(); else tmrReceive.stop();
+        if (on)
+            tmrReceive.start();
+        else
+            tmrReceive.stop();
     }
     void ShowBuilder() override { log_.push_back("console ShowBuilder"); }
     void FocusCommand() override { log_.push_back("console FocusCommand"); }
@@ -93,9 +98,10 @@ TEST(StartUp, TalksToTheDeviceInItsOrder) {
     EXPECT_TRUE(h.op.messages.empty());
     const std::vector<FakeTransport::Call> check = {
         {"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}, {"VER\r\n", 40}, {"NORMAL\r\n", 40}};
-    std::vector<FakeTransport::Call> expected = check;  // the major version
+    std::vector<FakeTransport::Call> expected = check;            // the major version
     expected.insert(expected.end(), check.begin(), check.end());  // the revision
-    for (FakeTransport::Call c : {FakeTransport::Call{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}}) {
+    for (FakeTransport::Call c :
+         {FakeTransport::Call{"\r\n", 20}, {"MODE\r\n", 40}, {"SET\r\n", 40}}) {
         expected.push_back(c);  // SET mode
     }
     EXPECT_EQ(h.port.calls, expected);
@@ -209,7 +215,8 @@ TEST(StartUp, GraphProgramFailuresEndTheProgramWithoutShowingIt) {
         const char* start;  // the message begins with this
     };
     const Case cases[] = {
-        {GraphError::NotFound, GraphError::None, "グラフ表示プログラム\"ZIVLO.EXE\"が見つかりません。\r\n"},
+        {GraphError::NotFound, GraphError::None,
+         "グラフ表示プログラム\"ZIVLO.EXE\"が見つかりません。\r\n"},
         {GraphError::NotRegistered, GraphError::None,
          "グラフ表示プログラム\"ZIVLO.EXE\"の登録情報が正しくありません。\r\n"},
         {GraphError::None, GraphError::NotLoaded,
@@ -295,7 +302,8 @@ TEST(Modes, ARefusedModeCommandNamesTheModeAndTheDeviceError) {
     h.device.replies["NORMAL\r\n"] = "NORMAL\r\nERROR 0A\r\n> ";
     s.main()->optMode(2)->click();
     ASSERT_EQ(h.op.messages.size(), 1u);
-    EXPECT_EQ(h.op.messages[0].text.rfind("NORMALモードに設定できませんでした。\r\nError:10 ", 0), 0u)
+    EXPECT_EQ(h.op.messages[0].text.rfind("NORMALモードに設定できませんでした。\r\nError:10 ", 0),
+              0u)
         << h.op.messages[0].text;
     EXPECT_EQ(s.main()->modeIndex(), 2);
 }
@@ -362,8 +370,10 @@ TEST(MainWindow, SimpleMotionRegistrationFillsTheSelectedEvent) {
     r->button("cmdGraph")->click();
     EXPECT_TRUE(r->tmrGraph()->isActive());
     EXPECT_EQ(r->tmrGraph()->interval(), 50);
-    const std::vector<std::string> started(h.graphScript.calls.end() - 3, h.graphScript.calls.end());
-    EXPECT_EQ(started, (std::vector<std::string>{"#1 SetStatus 0", "#1 LoadParams", "#1 ShowGraph"}));
+    const std::vector<std::string> started(h.graphScript.calls.end() - 3,
+                                           h.graphScript.calls.end());
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"#1 SetStatus 0", "#1 LoadParams", "#1 ShowGraph"}));
 
     s.GraphTick();  // not finished yet
     EXPECT_TRUE(r->tmrGraph()->isActive());
@@ -628,7 +638,8 @@ TEST(Dialogs, MessageBoxesAreJapaneseWithTheProgramTitle) {
     EXPECT_EQ(box->windowTitle(), "ORVO-7000 Lintor");
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
-    EXPECT_TRUE(box->button(QMessageBox::Yes)->text().startsWith("はい")) << box->button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box->button(QMessageBox::Yes)->text().startsWith("はい"))
+        << box->button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box->button(QMessageBox::No)->text().startsWith("いいえ"));
 
     Message m = Info("ORVO-7000の初期化失敗\r\nNo Response");
@@ -653,5 +664,3 @@ TEST(Dialogs, TwipsFollowTheScreenResolution) {
 
 }  // namespace
 }  // namespace lintor::test
-
-

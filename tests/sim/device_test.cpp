@@ -1,13 +1,13 @@
 // The simulated device's protocol engine, driven without a terminal.
+#include "device.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-#include "device.h"
 
 using orvosim::Device;
 using orvosim::Mode;
@@ -26,7 +26,9 @@ std::string Ok(const std::string& echo, const std::vector<std::string>& data = {
   return Reply(echo, "OK", data);
 }
 
-std::string Err(const std::string& echo, const char* code) { return Reply(echo, std::string("ERR ") + code); }
+std::string Err(const std::string& echo, const char* code) {
+  return Reply(echo, std::string("ERR ") + code);
+}
 
 std::string Send(Device& d, const std::string& line) { return d.Command(line).text; }
 
@@ -74,8 +76,8 @@ TEST(SimDevice, SetOnlyCommandsAnswer09InOtherModes) {
   for (const char* mode : {"NORMAL", "DIRECT"}) {
     Device d;
     if (std::string(mode) == "DIRECT") Send(d, "DIRECT");
-    for (const char* cmd : {"REGIST 01 00 00 00  0486400000", "DELETE 01", "RUN 01", "VIEW 01", "CONFIG 00",
-                            "CONFIG 00 00", "VER", "SUM"})
+    for (const char* cmd : {"REGIST 01 00 00 00  0486400000", "DELETE 01", "RUN 01", "VIEW 01",
+                            "CONFIG 00", "CONFIG 00 00", "VER", "SUM"})
       EXPECT_EQ(Send(d, cmd), Err(cmd, "09")) << mode << " " << cmd;
     // These work in any mode.
     EXPECT_EQ(Send(d, "GETLASTERROR"), Ok("GETLASTERROR", {"LAST ERROR : 09"}));
@@ -106,26 +108,35 @@ TEST(SimDevice, RegistEveryCategoryAndViewItBack) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"REGIST 01 00 02 05  0486400000", "VIEW 01", {"00 : 02 : 05 : 0000", "EVENT01 : 01/01 : 86400000"}},
+      {"REGIST 01 00 02 05  0486400000",
+       "VIEW 01",
+       {"00 : 02 : 05 : 0000", "EVENT01 : 01/01 : 86400000"}},
       {"REGIST 0A 06 00 00  0486400000 0882001F4000002710",
        "VIEW 0A",
        {"06 : 00 : 00 : 0000", "EVENT0A : 01/02 : 86400000", "EVENT0A : 02/02 : 82001F4000002710"}},
       {"REGIST 02 01 08 00 012C  0900001F4006400007D0 0882001F40FFFFFFFF",
        "VIEW 02",
-       {"01 : 08 : 00 : 012C", "EVENT02 : 01/02 : 00001F4006400007D0", "EVENT02 : 02/02 : 82001F40FFFFFFFF"}},
-      {"REGIST 03 02 00 00 E0  028100", "VIEW 03", {"02 : 00 : 00 : 00E0", "EVENT03 : 01/01 : 8100"}},
-      {"REGIST 04 03 00 00 2C  028000", "VIEW 04", {"03 : 00 : 00 : 002C", "EVENT04 : 01/01 : 8000"}},
+       {"01 : 08 : 00 : 012C", "EVENT02 : 01/02 : 00001F4006400007D0",
+        "EVENT02 : 02/02 : 82001F40FFFFFFFF"}},
+      {"REGIST 03 02 00 00 E0  028100",
+       "VIEW 03",
+       {"02 : 00 : 00 : 00E0", "EVENT03 : 01/01 : 8100"}},
+      {"REGIST 04 03 00 00 2C  028000",
+       "VIEW 04",
+       {"03 : 00 : 00 : 002C", "EVENT04 : 01/01 : 8000"}},
       {"REGIST 05 04 00 00 05 0900001F4006400007D0",
        "VIEW 05",
        {"04 : 00 : 00 : 0005", "EVENT05 : 01/01 : 00001F4006400007D0"}},
       {"REGIST 3E 05 00 00 19 0900001F4006400007D0 0486001F40",
        "VIEW 3E",
-       {"05 : 00 : 00 : 0000", "EVENT3E : 01/02 : 00001F4006400007D0", "EVENT3E : 02/02 : 86001F40"}},
+       {"05 : 00 : 00 : 0000", "EVENT3E : 01/02 : 00001F4006400007D0",
+        "EVENT3E : 02/02 : 86001F40"}},
       // Lower-case hexadecimal is taken and read back in capitals; the jog
       // step may be a single digit.
       {"REGIST 06 05 00 00 1 0e00181f40271006400007d0000bb8 0485400000",
        "VIEW 06",
-       {"05 : 00 : 00 : 0000", "EVENT06 : 01/02 : 00181F40271006400007D0000BB8", "EVENT06 : 02/02 : 85400000"}},
+       {"05 : 00 : 00 : 0000", "EVENT06 : 01/02 : 00181F40271006400007D0000BB8",
+        "EVENT06 : 02/02 : 85400000"}},
   };
   Device d = InSet();
   for (const auto& c : cases) {
@@ -161,12 +172,12 @@ TEST(SimDevice, RegistAndEventNumberErrors) {
       {"REGIST 01 00 00 00  0586400000", "12"},  // count does not match
       {"REGIST 01 00 00 00  0499400000", "15"},  // no such controller command
       {"REGIST 01 00 00 00  0386400000", "12"},
-      {"REGIST 01 00 00 00  03864000", "20"},    // motion of the wrong size
-      {"REGIST 01 00 00 00  0141", "27"},        // a read has no place in an event
+      {"REGIST 01 00 00 00  03864000", "20"},  // motion of the wrong size
+      {"REGIST 01 00 00 00  0141", "27"},      // a read has no place in an event
       {"REGIST 01 00 00 00", "04"},
       {"REGIST 01 00 00 00  0124 0124 0124 0124 0124", "01"},
-      {"REGIST 01 01 00 00 2C  0124", "05"},     // wait time needs four digits
-      {"REGIST 01 02 00 00 F4  0124", "26"},     // watching for an error answer
+      {"REGIST 01 01 00 00 2C  0124", "05"},                 // wait time needs four digits
+      {"REGIST 01 02 00 00 F4  0124", "26"},                 // watching for an error answer
       {"REGIST 01 04 00 00 15 0900001F4006400007D0", "21"},  // return type 21
       {"REGIST 01 04 00 00 05 0486400000", "2A"},
       {"REGIST 01 04 00 00 05 09000006401F400007D0", "05"},  // start rate not below high rate
@@ -186,7 +197,8 @@ TEST(SimDevice, RegistAndEventNumberErrors) {
   for (const auto& c : cases) {
     Device d = InSet();
     EXPECT_EQ(Send(d, c.line), Err(c.line, c.code)) << c.line;
-    EXPECT_EQ(Send(d, "GETLASTERROR"), Ok("GETLASTERROR", {std::string("LAST ERROR : ") + c.code})) << c.line;
+    EXPECT_EQ(Send(d, "GETLASTERROR"), Ok("GETLASTERROR", {std::string("LAST ERROR : ") + c.code}))
+        << c.line;
     EXPECT_EQ(Send(d, "VIEW 01"), Ok("VIEW 01", {"NO EVENT"})) << c.line;
   }
 }
@@ -200,9 +212,15 @@ TEST(SimDevice, ConfigReadsAndWrites) {
     const std::string cmd = std::string("CONFIG ") + f[0];
     EXPECT_EQ(Send(d, cmd), Ok(cmd, {std::string("READ : ") + f[0] + "[" + f[1] + "]"}));
   }
-  const char* writes[][3] = {{"00", "0C", "0C"}, {"01", "FF", "FF"}, {"02", "08", "08"}, {"03", "0F", "0F"},
-                             {"04", "01", "01"}, {"05", "01", "01"}, {"07", "10C8", "10C8"},
-                             {"06", "0E00181F40271006400007D0000BB8", "00181F40271006400007D0000BB8"}};
+  const char* writes[][3] = {
+      {"00", "0C", "0C"},
+      {"01", "FF", "FF"},
+      {"02", "08", "08"},
+      {"03", "0F", "0F"},
+      {"04", "01", "01"},
+      {"05", "01", "01"},
+      {"07", "10C8", "10C8"},
+      {"06", "0E00181F40271006400007D0000BB8", "00181F40271006400007D0000BB8"}};
   for (auto& w : writes) {
     const std::string put = std::string("CONFIG ") + w[0] + " " + w[1];
     const std::string get = std::string("CONFIG ") + w[0];
@@ -216,12 +234,20 @@ TEST(SimDevice, ConfigReadsAndWrites) {
   EXPECT_EQ(Send(d, "CONFIG 06"), Ok("CONFIG 06", {"READ : 06[]"}));
 
   const char* bad[][2] = {
-      {"CONFIG 00 3F", "0B"}, {"CONFIG 01 01", "05"}, {"CONFIG 02 10", "05"}, {"CONFIG 04 02", "05"},
-      {"CONFIG 07 10C", "05"}, {"CONFIG 07 10CX", "06"}, {"CONFIG 08", "05"}, {"CONFIG 08 00", "05"},
-      {"CONFIG 06 0486400000", "05"},  // not an initial setting
+      {"CONFIG 00 3F", "0B"},
+      {"CONFIG 01 01", "05"},
+      {"CONFIG 02 10", "05"},
+      {"CONFIG 04 02", "05"},
+      {"CONFIG 07 10C", "05"},
+      {"CONFIG 07 10CX", "06"},
+      {"CONFIG 08", "05"},
+      {"CONFIG 08 00", "05"},
+      {"CONFIG 06 0486400000", "05"},            // not an initial setting
       {"CONFIG 06 0900001F40064000000F", "05"},  // 15 acceleration pulses
-      {"CONFIG 06 0900001F400640", "12"}, {"CONFIG 06 0900001F4006400007D", "0F"},
-      {"CONFIG", "04"}, {"CONFIG 00 00 00", "04"},
+      {"CONFIG 06 0900001F400640", "12"},
+      {"CONFIG 06 0900001F4006400007D", "0F"},
+      {"CONFIG", "04"},
+      {"CONFIG 00 00 00", "04"},
   };
   for (auto& b : bad) EXPECT_EQ(Send(d, b[0]), Err(b[0], b[1])) << b[0];
   EXPECT_EQ(d.settings().autoRunEvent, 0x0C);  // refused writes changed nothing
@@ -233,15 +259,18 @@ TEST(SimDevice, DirectControllerCommands) {
   EXPECT_EQ(Send(d, "0301FF"), Err("0301FF", "09"));  // not in DIRECT mode
   Send(d, "DIRECT");
   const char* cases[][2] = {
-      {"0401FF", "17"}, {"0301F", "0F"}, {"0301FG", "06"}, {"03 01FF", "06"}, {" 0301FF", "06"}, {"0302FF", "12"},
-      {"03", "12"},     {"0301", "12"},  {"030199", "15"}, {"03020500", "16"},  {"0303820000", "20"},
-      {"03024201", ""}, {"0301FF", ""},
+      {"0401FF", "17"},  {"0301F", "0F"},    {"0301FG", "06"},     {"03 01FF", "06"},
+      {" 0301FF", "06"}, {"0302FF", "12"},   {"03", "12"},         {"0301", "12"},
+      {"030199", "15"},  {"03020500", "16"}, {"0303820000", "20"}, {"03024201", ""},
+      {"0301FF", ""},
   };
   for (auto& c : cases) {
     if (*c[1])
       EXPECT_EQ(Send(d, c[0]), Err(c[0], c[1])) << c[0];
     else
-      EXPECT_EQ(Send(d, c[0]).substr(0, std::string(c[0]).size() + 6), std::string(c[0]) + "\r\nOK\r\n") << c[0];
+      EXPECT_EQ(Send(d, c[0]).substr(0, std::string(c[0]).size() + 6),
+                std::string(c[0]) + "\r\nOK\r\n")
+          << c[0];
   }
   // After the controller's own reset a move needs an initial setting first.
   EXPECT_EQ(Send(d, "030882001F4000002710"), Err("030882001F4000002710", "13"));
@@ -280,8 +309,8 @@ TEST(SimDevice, RunWritesTheLog) {
   EXPECT_EQ(Send(d, "RUN 01"), Ok("RUN 01"));
   // Event 1: the initial setting already in force is skipped (flag 8),
   // then event 2 follows as its continuation.
-  const std::vector<std::string> want = {"8001", "2000", "E000", "1082", "4000", "8002", "2005",
-                                         "1000", "1086", "1081", "4000"};
+  const std::vector<std::string> want = {"8001", "2000", "E000", "1082", "4000", "8002",
+                                         "2005", "1000", "1086", "1081", "4000"};
   EXPECT_EQ(LogEntries(d), want);
   EXPECT_EQ(d.controller().position, 10000);
 
@@ -311,11 +340,11 @@ TEST(SimDevice, LogKeepsTheNewest128Entries) {
 
 TEST(SimDevice, ControlledRunsThroughReturnAndJog) {
   Device d = InSet();
-  Send(d, "REGIST 01 04 00 02 05 0900001F4006400007D0");   // return type 5, then event 2
-  Send(d, "REGIST 02 00 02 00  0882001F40FFFFFF9C");        // absolute move to -100
+  Send(d, "REGIST 01 04 00 02 05 0900001F4006400007D0");  // return type 5, then event 2
+  Send(d, "REGIST 02 00 02 00  0882001F40FFFFFF9C");      // absolute move to -100
   EXPECT_EQ(Send(d, "RUN 01"), Ok("RUN 01"));
-  EXPECT_EQ(LogEntries(d), (std::vector<std::string>{"8001", "2004", "1000", "1011", "4000", "8002", "2000",
-                                                     "1082", "4000"}));
+  EXPECT_EQ(LogEntries(d), (std::vector<std::string>{"8001", "2004", "1000", "1011", "4000", "8002",
+                                                     "2000", "1082", "4000"}));
   EXPECT_EQ(d.controller().position, -100);
   // A chain that loops stops after one round.
   Send(d, "REGIST 03 00 00 04  0124");
@@ -346,7 +375,8 @@ TEST(SimDevice, InitAndReset) {
   EXPECT_EQ(d.mode(), Mode::Normal);
   EXPECT_EQ(Send(d, ""), "\r\n\r\n> ");
   Send(d, "SET");
-  EXPECT_EQ(Send(d, "VIEW 01"), Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 24"}));  // kept
+  EXPECT_EQ(Send(d, "VIEW 01"),
+            Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 24"}));  // kept
 
   Device slow;
   EXPECT_GT(slow.Command("INIT").delayMs, 0);
@@ -436,13 +466,16 @@ TEST(SimDevice, StateSurvivesSaveAndLoad) {
   ASSERT_TRUE(d.Load(path, &err)) << err;
   d.PowerOn();
   Send(d, "SET");
-  EXPECT_EQ(Send(d, "VIEW 01"), Ok("VIEW 01", {"01 : 08 : 02 : 012C", "EVENT01 : 01/02 : 00001F4006400007D0",
-                                               "EVENT01 : 02/02 : 82001F40FFFFFFFF"}));
-  EXPECT_EQ(Send(d, "VIEW 3E"), Ok("VIEW 3E", {"05 : 00 : 00 : 0000", "EVENT3E : 01/02 : 00001F4006400007D0",
-                                               "EVENT3E : 02/02 : 86001F40"}));
+  EXPECT_EQ(Send(d, "VIEW 01"),
+            Ok("VIEW 01", {"01 : 08 : 02 : 012C", "EVENT01 : 01/02 : 00001F4006400007D0",
+                           "EVENT01 : 02/02 : 82001F40FFFFFFFF"}));
+  EXPECT_EQ(Send(d, "VIEW 3E"),
+            Ok("VIEW 3E", {"05 : 00 : 00 : 0000", "EVENT3E : 01/02 : 00001F4006400007D0",
+                           "EVENT3E : 02/02 : 86001F40"}));
   EXPECT_EQ(Send(d, "CONFIG 07"), Ok("CONFIG 07", {"READ : 07[10C8]"}));
   EXPECT_EQ(Send(d, "CONFIG 06"), Ok("CONFIG 06", {"READ : 06[00001F4006400007D0]"}));
-  EXPECT_EQ(LogEntries(d), (std::vector<std::string>{"803E", "2005", "1000", "1086", "1081", "4000"}));
+  EXPECT_EQ(LogEntries(d),
+            (std::vector<std::string>{"803E", "2005", "1000", "1086", "1081", "4000"}));
   EXPECT_EQ(Send(d, "GETLASTERROR"), Ok("GETLASTERROR", {"LAST ERROR : 0B"}));
 
   // A damaged file is refused and leaves the device as it was.

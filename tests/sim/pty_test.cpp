@@ -1,8 +1,7 @@
 // The orvo-sim program itself, spoken to through its pseudo-terminal as
 // the tool speaks to the device.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -97,14 +96,17 @@ class Sim {
   std::string ReadToPrompt(std::chrono::milliseconds limit) {
     std::string r;
     auto end = Clock::now() + limit;
-    while (Clock::now() < end && (r.size() < 2 || r.compare(r.size() - 2, 2, "> ") != 0)) r += ReadFor(5ms);
+    while (Clock::now() < end && (r.size() < 2 || r.compare(r.size() - 2, 2, "> ") != 0))
+      r += ReadFor(5ms);
     return r;
   }
   // errno of a write, 0 when it went through.
   int TryWrite(const std::string& text) {
     return ::write(fd_, text.data(), text.size()) == ssize_t(text.size()) ? 0 : errno;
   }
-  void Write(const std::string& text) { ASSERT_EQ(::write(fd_, text.data(), text.size()), ssize_t(text.size())); }
+  void Write(const std::string& text) {
+    ASSERT_EQ(::write(fd_, text.data(), text.size()), ssize_t(text.size()));
+  }
   std::string ReadFor(std::chrono::milliseconds wait) {
     std::string r;
     auto end = Clock::now() + wait;
@@ -189,10 +191,11 @@ TEST(SimProgram, AnswersOnItsTerminalUntilTerminated) {
   // not hang the device up.
   sim.Close();
   ASSERT_TRUE(sim.Open());
-  EXPECT_EQ(sim.Ask("VIEW 01"), Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 86400000"}));
+  EXPECT_EQ(sim.Ask("VIEW 01"),
+            Ok("VIEW 01", {"00 : 00 : 00 : 0000", "EVENT01 : 01/01 : 86400000"}));
 
   EXPECT_EQ(sim.Stop(), 0);
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(::lstat(link.c_str(), &st), 0) << "link left behind";
 }
 
@@ -203,7 +206,8 @@ TEST(SimProgram, StateFileCarriesEventsAndSettingsToTheNextRun) {
     Sim sim({"--state", state, "--instant"});
     ASSERT_TRUE(sim.Open());
     sim.Ask("SET");
-    EXPECT_EQ(sim.Ask("REGIST 3E 04 00 00 05 0900001F4006400007D0"), Ok("REGIST 3E 04 00 00 05 0900001F4006400007D0"));
+    EXPECT_EQ(sim.Ask("REGIST 3E 04 00 00 05 0900001F4006400007D0"),
+              Ok("REGIST 3E 04 00 00 05 0900001F4006400007D0"));
     EXPECT_EQ(sim.Ask("CONFIG 07 10C8"), Ok("CONFIG 07 10C8"));
     EXPECT_EQ(sim.Stop(SIGINT), 0);
   }
@@ -211,7 +215,8 @@ TEST(SimProgram, StateFileCarriesEventsAndSettingsToTheNextRun) {
   ASSERT_TRUE(sim.Open());
   EXPECT_EQ(sim.Ask("MODE"), Ok("MODE", {"MODE : NORMAL"}));
   sim.Ask("SET");
-  EXPECT_EQ(sim.Ask("VIEW 3E"), Ok("VIEW 3E", {"04 : 00 : 00 : 0005", "EVENT3E : 01/01 : 00001F4006400007D0"}));
+  EXPECT_EQ(sim.Ask("VIEW 3E"),
+            Ok("VIEW 3E", {"04 : 00 : 00 : 0005", "EVENT3E : 01/01 : 00001F4006400007D0"}));
   EXPECT_EQ(sim.Ask("CONFIG 07"), Ok("CONFIG 07", {"READ : 07[10C8]"}));
   EXPECT_EQ(sim.Stop(), 0);
 }
@@ -235,7 +240,8 @@ TEST(SimProgram, IgnoresInputWhileRebooting) {
   EXPECT_EQ(sim.ReadFor(60ms), "");
   // Back soon after: idle in NORMAL mode.
   std::string idle;
-  for (auto end = Clock::now() + 2s; idle.empty() && Clock::now() < end;) idle = sim.Transact("\r\n", 50ms);
+  for (auto end = Clock::now() + 2s; idle.empty() && Clock::now() < end;)
+    idle = sim.Transact("\r\n", 50ms);
   EXPECT_EQ(idle, "\r\n\r\n> ");
   EXPECT_EQ(sim.Ask("MODE"), Ok("MODE", {"MODE : NORMAL"}));
 }

@@ -18,7 +18,7 @@ struct FakeGraphScript {
     // Failures by member name ("GetStatus", "Command2", "LoadParams", ...),
     // consumed one per call; a member without an entry succeeds.
     std::map<std::string, std::deque<GraphError>> failures;
-    std::deque<int32_t> statuses;      // answers to GetStatus; 0 when empty
+    std::deque<int32_t> statuses;  // answers to GetStatus; 0 when empty
     std::array<std::string, 4> commands;
     // Results of Create, consumed in order; None when empty.
     std::deque<GraphError> createResults;

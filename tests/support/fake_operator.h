@@ -12,7 +12,7 @@ namespace lintor::test {
 class FakeOperator : public Operator {
 public:
     std::vector<Message> messages;
-    std::deque<Answer> answers;     // answers to questions, in order
+    std::deque<Answer> answers;  // answers to questions, in order
     Answer defaultAnswer = Answer::No;
     std::vector<std::string> progress;  // "show", "hide", "value:<v>"
     std::vector<float> values;

@@ -2,16 +2,17 @@
 // scripted operator and a scripted graph program; nothing sleeps.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "support/fake_graph.h"
-#include "support/device_double.h"
 #include "shell/shell.h"
+#include "support/device_double.h"
+#include "support/fake_graph.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
 

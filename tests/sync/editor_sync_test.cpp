@@ -1,6 +1,7 @@
+#include "sync/editor_sync.h"
+
 #include <gtest/gtest.h>
 
-#include "sync/editor_sync.h"
 #include "support/fake_operator.h"
 #include "support/fake_transport.h"
 
@@ -43,7 +44,9 @@ TEST(EditorSync, RegisterStoresSendsAndReloads) {
     ed.refuse = "REGIST";
     RegistFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
     ASSERT_EQ(ed.op.messages.size(), 2u);
-    EXPECT_EQ(ed.op.messages[1].text.rfind("イベント登録中にエラーがありました。EventNo=7\r\nError:5 ", 0), 0u)
+    EXPECT_EQ(ed.op.messages[1].text.rfind(
+                  "イベント登録中にエラーがありました。EventNo=7\r\nError:5 ", 0),
+              0u)
         << ed.op.messages[1].text;
     EXPECT_EQ(ed.op.messages[1].buttons, Buttons::Ok);
 }
@@ -61,7 +64,9 @@ TEST(EditorSync, TestRunDropsEditsThatWereNotStored) {
 
     ed.refuse = "RUN";
     RunFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
-    EXPECT_EQ(ed.op.messages.back().text.rfind("イベント実行中にエラーがありました。EventNo=7\r\nError:5 ", 0), 0u)
+    EXPECT_EQ(ed.op.messages.back().text.rfind(
+                  "イベント実行中にエラーがありました。EventNo=7\r\nError:5 ", 0),
+              0u)
         << ed.op.messages.back().text;
 }
 

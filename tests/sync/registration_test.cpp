@@ -306,7 +306,7 @@ TEST_F(RegistrationTest, RegistButtonResetOfferNoKeepsFlag) {
     state.gblnIsConfigChanged = true;
     op.answers = {Answer::No};
     EXPECT_TRUE(onRegistClicked(link, op, state).succeeded());  // the reset is up to the operator
-    EXPECT_EQ(sent().size(), 74u);  // nothing after the last event
+    EXPECT_EQ(sent().size(), 74u);                              // nothing after the last event
     EXPECT_EQ(op.texts().back(),
               "設定を有効にするためにORVO-7000の本体のリセットを行ってください。");
     EXPECT_TRUE(state.gblnIsConfigChanged);
