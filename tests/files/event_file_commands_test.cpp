@@ -8,6 +8,7 @@
 
 #include "files/event_file.h"
 #include "support/fake_operator.h"
+#include "support/temp_dir.h"
 
 namespace lintor {
 namespace {
@@ -15,20 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileCommands : ::testing::Test {
-    fs::path dir;
+    test::TempDir temp;
+    const fs::path& dir = temp.path();
     AppState state;
     test::FakeOperator op;
 
-    FileCommands() {
-        std::string tmpl = (fs::temp_directory_path() / "lintor-filecmd-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-    }
-    ~FileCommands() override { fs::remove_all(dir); }
-
-    std::string write(const std::string& name, std::vector<uint8_t> bytes) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = temp.file(name);
+        test::writeBytes(path, bytes);
         return path;
     }
 

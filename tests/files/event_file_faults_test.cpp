@@ -19,6 +19,7 @@
 #include <random>
 
 #include "files/event_file.h"
+#include "support/temp_dir.h"
 
 namespace lintor {
 namespace {
@@ -26,35 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Dir {
-    fs::path path;
-    Dir() {
-        std::string tmpl = (fs::temp_directory_path() / "lintor-faults-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~Dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> n;
-        for (const auto& e : fs::directory_iterator(path))
-            n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
-    }
-};
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using Dir = test::TempDir;
+using test::readBytes;
+using test::writeBytes;
 
 EventFileData table(const std::string& tag, int events) {
     EventFileData d;
@@ -153,13 +128,13 @@ struct SmallDisk {
     bool mounted = false;
     explicit SmallDisk(const char* size) {
         const std::string options = std::string("size=") + size + ",mode=0777";
-        mounted = ::mount("lintor-test", dir.path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted = ::mount("lintor-test", dir.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     bool readOnly() {
-        return ::mount(nullptr, dir.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     ~SmallDisk() {
-        if (mounted) ::umount2(dir.path.c_str(), MNT_DETACH);
+        if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
     }
 };
 
