@@ -2,6 +2,8 @@
 // everything in it when the test ends; and whole files as bytes.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <iterator>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace lintor::test {
@@ -17,8 +18,7 @@ namespace lintor::test {
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "lintor-test-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "lintor-test-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
     }
     ~TempDir() {
