@@ -31,9 +31,10 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"silent", [](const std::string&, const std::string&) { return std::string(); }},
-    {"garbage", [](const std::string&, const std::string&) { return std::string("\x1b[2J@#\x07\r\n?"); }},
-    {"partial",
-     [](const std::string&, const std::string& reply) { return reply.substr(0, reply.size() / 3); }},
+    {"garbage",
+     [](const std::string&, const std::string&) { return std::string("\x1b[2J@#\x07\r\n?"); }},
+    {"partial", [](const std::string&,
+                   const std::string& reply) { return reply.substr(0, reply.size() / 3); }},
     {"error",
      [](const std::string& text, const std::string& reply) {
          // Every command but the empty line is refused.
@@ -108,8 +109,7 @@ const Operation kOperations[] = {
          t.find<QPushButton>("frmORVO", "cmdRegist")->click();
      },
      [](WindowFaults& t) { return t.anyMessageStartsWith("登録完了。"); }},
-    {"list acquire",
-     [](WindowFaults& t) { t.h.shell->regist()->cmdAcquireClick(); },
+    {"list acquire", [](WindowFaults& t) { t.h.shell->regist()->cmdAcquireClick(); },
      // Success: no failure shown, and the device's event in the table. (A failed
      // acquisition of the events leaves those it did not read empty and the
      // table changed, so that the next one offers to save it first.)
@@ -122,12 +122,11 @@ const Operation kOperations[] = {
          }
          return t.state().gtypEvents[5].Commands[0] == "0882001F4000002710";
      }},
-    {"log",
-     [](WindowFaults& t) { t.h.shell->main()->menuItem("mnuFileErrorLog")->trigger(); },
+    {"log", [](WindowFaults& t) { t.h.shell->main()->menuItem("mnuFileErrorLog")->trigger(); },
      [](WindowFaults& t) {
          const QString text = t.find<QPlainTextEdit>("frmLog", "txtLog")
-                                   ? t.find<QPlainTextEdit>("frmLog", "txtLog")->toPlainText()
-                                   : QString();
+                                  ? t.find<QPlainTextEdit>("frmLog", "txtLog")->toPlainText()
+                                  : QString();
          return !text.startsWith("Error:") && !text.isEmpty();
      }},
 };
