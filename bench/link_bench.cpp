@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,11 @@ AppState FullTable() {
     return s;
 }
 
-void BM_WholeTableRegistration(benchmark::State& state) {
+// Runs `job` on the full table against the simulator and reports its wall
+// time divided by the sum of the waits it asked for. `job` gives "" when it
+// succeeded, else what failed.
+void MeasureAgainstWaits(benchmark::State& state,
+                         const std::function<std::string(Link&, Quiet&, AppState&)>& job) {
     Device& dev = TheDevice();
     if (dev.path.empty()) {
         state.SkipWithError("orvo-sim did not start");
@@ -117,10 +122,10 @@ void BM_WholeTableRegistration(benchmark::State& state) {
         AppState s = FullTable();
         QElapsedTimer t;
         t.start();
-        onRegistClicked(link, op, s);
+        const std::string failed = job(link, op, s);
         const double wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        if (op.last != "登録完了") {
-            state.SkipWithError(("registration failed: " + op.last).c_str());
+        if (!failed.empty()) {
+            state.SkipWithError((failed + ": " + op.last).c_str());
             return;
         }
         waits = counter.waitedMs;
@@ -129,43 +134,27 @@ void BM_WholeTableRegistration(benchmark::State& state) {
     state.counters["waits_ms"] = static_cast<double>(waits);
     state.counters["wall_per_wait"] = ratio;
 }
+
+void BM_WholeTableRegistration(benchmark::State& state) {
+    MeasureAgainstWaits(state, [](Link& link, Quiet& op, AppState& s) {
+        return onRegistClicked(link, op, s).succeeded() ? "" : "registration failed";
+    });
+}
 BENCHMARK(BM_WholeTableRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // register --verify: the registration, then the whole device read back into
 // memory and compared with the table.
 void BM_VerifiedRegistration(benchmark::State& state) {
-    Device& dev = TheDevice();
-    if (dev.path.empty()) {
-        state.SkipWithError("orvo-sim did not start");
-        return;
-    }
-    SerialTransport serial;
-    serial.setDevicePath(dev.path);
-    double ratio = 0;
-    long long waits = 0;
-    for (auto _ : state) {
-        WaitCounter counter(serial);
-        Link link(counter);
-        Quiet op;
-        AppState s = FullTable();
+    MeasureAgainstWaits(state, [](Link& link, Quiet& op, AppState& s) {
         const AppState file = s;
-        QElapsedTimer t;
-        t.start();
-        const bool registered = onRegistClicked(link, op, s).succeeded();
         DeviceConfig config;
         EventTable events;
-        const bool read = registered && AcquireDeviceData(link, op, config, events).succeeded();
-        const auto found = listDifferences(config, events, file.gtypConfig, file.gtypEvents);
-        const double wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        if (!read || !found.empty()) {
-            state.SkipWithError(("verification failed: " + op.last).c_str());
-            return;
-        }
-        waits = counter.waitedMs;
-        ratio = wallMs / static_cast<double>(counter.waitedMs);
-    }
-    state.counters["waits_ms"] = static_cast<double>(waits);
-    state.counters["wall_per_wait"] = ratio;
+        const bool read = onRegistClicked(link, op, s).succeeded() &&
+                          AcquireDeviceData(link, op, config, events).succeeded();
+        const bool same =
+            read && listDifferences(config, events, file.gtypConfig, file.gtypEvents).empty();
+        return same ? "" : "verification failed";
+    });
 }
 BENCHMARK(BM_VerifiedRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
