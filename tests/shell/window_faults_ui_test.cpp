@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -173,6 +175,34 @@ TEST_F(WindowFaults, ConsoleSendUnderEveryFaultThenHealthy) {
         EXPECT_TRUE(receive->toPlainText().contains("OK")) << receive->toPlainText().toStdString();
     }
     h.shell->main()->optMode(0)->click();
+}
+
+// The graph exchange does not talk to the device: with the device gone (the
+// probe has seen it silent) the result still lands in the table, and once the
+// device is back the new event registers.
+TEST_F(WindowFaults, GraphExchangeAfterTheDeviceHasVanished) {
+    fault = &kFaults[0];  // silent
+    h.shell->Probe();
+    EXPECT_TRUE(state().gblnIsConfigChanged);
+    frmRegist* r = h.shell->regist();
+    r->grid()->setCurrentCell(6, 0);  // event 7
+    r->button("cmdGraph")->click();
+    h.graphScript.statuses = {1};
+    h.graphScript.commands = {"0486400000", "", "", ""};
+    h.shell->GraphTick();
+    EXPECT_FALSE(r->tmrGraph()->isActive());
+    EXPECT_EQ(state().gtypEvents[7].Commands[0], "0486400000");
+    EXPECT_TRUE(h.op.messages.empty()) << lastMessage();
+
+    fault = nullptr;
+    state().gintSelectedRow = 7;
+    h.shell->regist()->cmdEditClick();
+    find<QPushButton>("frmEvents", "cmdRegist")->click();
+    EXPECT_EQ(lastMessage(), "イベント登録完了。EventNo=7");
+    const std::string view = sim.answer("VIEW 07\r\n");
+    EXPECT_NE(view.find("EVENT07 : 01/01 : 86400000"), std::string::npos) << view;
+    h.shell->window("frmEvents")->hide();
+    state().gblnIsDataChanged = false;
 }
 
 }  // namespace
