@@ -2,8 +2,8 @@
 // texts and reply parsers against the device's own engine, in-process.
 #include <gtest/gtest.h>
 
-#include "device.h"
 #include "support/fake_operator.h"
+#include "support/sim_device.h"
 #include "sync/acquisition.h"
 #include "sync/compare.h"
 #include "sync/config_sync.h"
@@ -12,44 +12,16 @@
 namespace lintor {
 namespace {
 
-// Moves each written line through the device engine; the reply is ready at once.
-class SimTransport : public Transport {
-public:
-    orvosim::Device device;
-    SimTransport() { device.SetInstant(true); }
-
-    OpenStatus open() override {
-        opened_ = true;
-        return {};
-    }
-    void close() override { opened_ = false; }
-    bool isOpen() const override { return opened_; }
-    int portNumber() const override { return 1; }
-    void setPortNumber(int) override {}
-    bool write(const std::string& text) override {
-        for (const auto& r : device.Feed(text)) rx_ += r.text;
-        return true;
-    }
-    std::string readAll() override {
-        std::string out;
-        out.swap(rx_);
-        return out;
-    }
-    void wait(int) override {}
-
-private:
-    bool opened_ = false;
-    std::string rx_;
-};
-
 class SimRoundTrip : public ::testing::Test {
 protected:
-    SimTransport port;
+    test::SimDevice sim;
+    test::FakeTransport port;
     Link link{port};
     test::FakeOperator op;
     AppState state;
 
     void SetUp() override {
+        sim.attach(port);
         DeviceConfig& c = state.gtypConfig;
         c.AutoRun = -1;
         c.AutoRunEvent = 12;
@@ -110,8 +82,8 @@ TEST_F(SimRoundTrip, DeviceRefusalNamesTheEvent) {
     ASSERT_EQ(op.texts().size(), 1u);
     EXPECT_EQ(op.texts()[0].rfind("イベント登録中にエラーがありました。EventNo=7\r\nError:", 0), 0u)
         << op.texts()[0];
-    EXPECT_TRUE(port.device.event(5).has_value());
-    EXPECT_FALSE(port.device.event(7).has_value());
+    EXPECT_TRUE(sim.device.event(5).has_value());
+    EXPECT_FALSE(sim.device.event(7).has_value());
 }
 
 TEST_F(SimRoundTrip, RunReportsTheDeviceAnswer) {
