@@ -7,6 +7,7 @@
 #
 #   graph_startup_e2e.sh LINTOR OUTDIR
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e_lib.sh"
 LINTOR="$1"; OUT="$2"
 mkdir -p "$OUT"
 WORK="$(mktemp -d)"
@@ -15,17 +16,11 @@ trap 'rm -rf "$WORK"' EXIT
 cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
+source "$E2E_LIB"
 unset QT_QPA_PLATFORM
 "$LINTOR" >"$WORK/lintor.out" 2>&1 &
 APP=$!
-BOX=""
-for _ in $(seq 1 100); do
-    BOX="$(xdotool search --onlyvisible --name '^ORVO-7000 Lintor$' 2>/dev/null | head -1 || true)"
-    [ -n "$BOX" ] && break
-    kill -0 "$APP" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$BOX" ] || { echo "no message was shown"; cat "$WORK/lintor.out"; exit 1; }
+BOX="$(wait_window '^ORVO-7000 Lintor$' "$APP")" || { echo "no message was shown"; cat "$WORK/lintor.out"; exit 1; }
 sleep 0.5
 import -window root "$OUT/$CASE.png"
 # Only the message box is up: the main window (wider than it) never showed.
@@ -46,20 +41,7 @@ chmod +x "$WORK/inner.sh"
 run_case() {
     local name="$1" services="$WORK/$1/services"
     mkdir -p "$services"
-    cat >"$WORK/$name/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <servicedir>$services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+    e2e_bus_config "$WORK/$name/session.conf" "$services"
     if [ "$name" = missing-file ]; then
         printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s/no-such-zivlo\n' "$WORK" \
             >"$services/jp.korima.Zivlo.service"

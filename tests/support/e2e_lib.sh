@@ -5,6 +5,7 @@
 #                              together with the simulator and anything in E2E_PIDS
 #   e2e_start_sim SIM [ARGS]   orvo-sim on a pseudo-terminal linked as $WORK/COM1
 #                              (output in $WORK/sim.out, $WORK/sim.err); SIM_PID
+#   e2e_bus_config FILE DIR    FILE: a private session bus taking its services from DIR
 #   e2e_graph_bus ZIVLO BLOCK  $WORK/session.conf: a private bus that starts ZIVLO
 #                              for the shared block BLOCK
 #   find_window NAME           id of a visible window whose name matches, or ""
@@ -39,17 +40,15 @@ e2e_start_sim() {
     exit 1
 }
 
-e2e_graph_bus() {
-    mkdir -p "$WORK/services"
-    printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s --block %s --linger-ms 0\n' "$1" "$2" \
-        >"$WORK/services/jp.korima.Zivlo.service"
-    cat >"$WORK/session.conf" <<CONF
+# A private session bus's configuration: FILE, services from SERVICEDIR.
+e2e_bus_config() {
+    cat >"$1" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:tmpdir=/tmp</listen>
-  <servicedir>$WORK/services</servicedir>
+  <servicedir>$2</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -57,6 +56,13 @@ e2e_graph_bus() {
   </policy>
 </busconfig>
 CONF
+}
+
+e2e_graph_bus() {
+    mkdir -p "$WORK/services"
+    printf '[D-BUS Service]\nName=jp.korima.Zivlo\nExec=%s --block %s --linger-ms 0\n' "$1" "$2" \
+        >"$WORK/services/jp.korima.Zivlo.service"
+    e2e_bus_config "$WORK/session.conf" "$WORK/services"
 }
 
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
