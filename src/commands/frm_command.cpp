@@ -1,6 +1,7 @@
 #include "commands/frm_command.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -278,6 +279,11 @@ void frmCommand::cmdRegistClick() {
         if (EventEditorWindow* editor = ctx_.windows->frmEvents.loaded())
             editor->SetSelectedCommand(*command);
     }
+}
+
+// No close box (a window manager may draw one anyway): its openers hide it.
+void frmCommand::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 }  // namespace lintor

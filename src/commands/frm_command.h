@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QCloseEvent;
 class QPushButton;
 class QRadioButton;
 
@@ -43,6 +44,9 @@ public:
 
     // The dialog as the core sees it (read from the controls).
     const CommandDialog& dialog();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The command of the entries, or nullopt after a failed check (its

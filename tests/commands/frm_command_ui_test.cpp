@@ -328,6 +328,10 @@ TEST_F(BuilderFixture, ListsLoadingAndTheFixedToolWindow) {
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(b->minimumSize(), b->maximumSize());
+    // A close request (a window manager's own close box) leaves it shown.
+    b->show();
+    b->close();
+    EXPECT_TRUE(b->isVisible());
     // The editor's list: 16 entries, the separator first.
     EXPECT_EQ(list()->count(), 16);
     b->SetParameter("");

@@ -3,6 +3,8 @@
 # display) against the simulator:
 #  - the main window sits at the top-left of the screen, offers no maximise,
 #    and the event list sits just below its outer frame at its left edge;
+#  - the close buttons the window manager draws on the event list and the
+#    command builder, which have none of their own, leave them shown;
 #  - the session ending (SIGTERM) while a message box of a finished operation
 #    is open ends the program normally;
 #  - the same with unsaved data first asks whether to save it.
@@ -71,6 +73,26 @@ echo "main frame: $mx,$my ${mw}x$mh; event list frame: $lx,$ly ${lw}x$lh"
 [ "$ly" -eq $((my + mh)) ] || fail "event list not just below the main window's frame"
 if xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; then fail "main window offers maximise"; fi
 import -window root "$OUT/wm_placement.png"
+
+# The window manager draws close buttons on windows that have none of their
+# own; clicking them leaves those windows shown.
+click_close() {
+    local x y w h
+    read -r x y w h < <(frame_of "$1")
+    xdotool mousemove $((x + w - 11)) $((y + 9)) click 1
+    sleep 0.5
+}
+click_close "$LIST"
+[ "$(count_windows '^登録イベント一覧')" -eq 1 ] || fail "the event list was closed by the frame's button"
+xdotool mousemove --window "$LIST" 40 60 click --repeat 2 --delay 80 1   # event 03: the editor
+BUILDER="$(wait_window '^コマンド一覧$' "$APP")" || fail "no command builder beside the editor"
+if [ -n "$BUILDER" ]; then
+    click_close "$BUILDER"
+    [ "$(count_windows '^コマンド一覧$')" -eq 1 ] || fail "the builder was closed by the frame's button"
+    xdotool windowactivate --sync "$(find_window '^イベント詳細03$')" 2>/dev/null || true
+    xdotool key Escape
+    sleep 0.5
+fi
 
 # 2. SIGTERM while the reset message is shown.
 reset_device
