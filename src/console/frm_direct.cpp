@@ -284,13 +284,19 @@ void frmDirect::resizeEvent(QResizeEvent* event) {
 
 // The first time it is shown, the console sits just below the main window's
 // outer frame, at its left edge. Its own frame is known only once it is
-// shown: the place is checked again when the window manager has framed it.
+// shown: the place is checked again when the window manager has framed it,
+// and the builder beside it placed again.
 void frmDirect::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_ || !ctx_.mainFrame) return;
     placed_ = true;
     placeBelowMain();
-    QTimer::singleShot(200, this, &frmDirect::placeBelowMain);
+    QTimer::singleShot(200, this, [this] {
+        placeBelowMain();
+        // The builder was placed beside the console before either was framed.
+        CommandBuilderWindow* builder = ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
+        if (builder && builder->widget()->isVisible()) builder->SetPosition();
+    });
 }
 
 void frmDirect::placeBelowMain() {

@@ -1,6 +1,8 @@
 #include "ui/gui_operator.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 #include "model/program_info.h"
 #include "ui/ui_setup.h"
@@ -22,6 +24,9 @@ QMessageBox::StandardButton toButton(Answer a) {
     }
     return QMessageBox::NoButton;
 }
+
+// Width a title bar takes besides its text: the frame's icon and buttons.
+constexpr int kTitleBarButtonsRoom = 120;
 
 }  // namespace
 
@@ -68,6 +73,14 @@ std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidg
             box->setEscapeButton(QMessageBox::Cancel);
             break;
         }
+    }
+    // A short text would leave the box too narrow for its title, which the
+    // title bar would then cut; room is kept for the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int titleWidth =
+            box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarButtonsRoom;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     return box;
 }

@@ -648,6 +648,12 @@ TEST(Dialogs, MessageBoxesAreJapaneseWithTheProgramTitle) {
     EXPECT_EQ(box->text(), "ORVO-7000の初期化失敗\nNo Response");
     EXPECT_EQ(box->windowTitle(), "ORVO-7000 COMポート設定");
     EXPECT_EQ(box->buttons().size(), 1);
+    // A short text still leaves room for the whole title.
+    Message shortText = Info("OK");
+    box = GuiOperator::BuildBox(shortText);
+    box->show();
+    EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100);
+    box->hide();
 
     Message c = Info("x");
     c.buttons = Buttons::YesNoCancel;

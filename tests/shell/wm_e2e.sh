@@ -5,6 +5,8 @@
 #    and the event list sits just below its outer frame at its left edge;
 #  - the close buttons the window manager draws on the event list and the
 #    command builder, which have none of their own, leave them shown;
+#  - in DIRECT mode the console sits below the main frame and the builder
+#    beside it, bottom edges level;
 #  - the session ending (SIGTERM) while a message box of a finished operation
 #    is open ends the program normally;
 #  - the same with unsaved data first asks whether to save it.
@@ -93,6 +95,24 @@ if [ -n "$BUILDER" ]; then
     xdotool key Escape
     sleep 0.5
 fi
+
+# DIRECT mode: the console below the main frame, the builder beside it with
+# the bottom edges level.
+xdotool mousemove --window "$MAIN" 121 61 click 1
+CONSOLE="$(wait_window '^コマンド発行$' "$APP")" || fail "no console in DIRECT mode"
+BUILDER="$(wait_window '^コマンド一覧$' "$APP")" || fail "no builder in DIRECT mode"
+sleep 1
+if [ -n "$CONSOLE" ] && [ -n "$BUILDER" ]; then
+    read -r cx cy cw ch < <(frame_of "$CONSOLE")
+    read -r bx by bw bh < <(frame_of "$BUILDER")
+    echo "console frame: $cx,$cy ${cw}x$ch; builder frame: $bx,$by ${bw}x$bh"
+    [ "$cy" -eq $((my + mh)) ] || fail "console not just below the main window's frame"
+    [ "$bx" -eq $((cx + cw)) ] || fail "builder not at the console's right edge"
+    [ $((by + bh)) -eq $((cy + ch)) ] || fail "builder's bottom edge not level with the console's"
+fi
+import -window root "$OUT/wm_direct.png"
+xdotool mousemove --window "$MAIN" 27 61 click 1
+sleep 0.5
 
 # 2. SIGTERM while the reset message is shown.
 reset_device
