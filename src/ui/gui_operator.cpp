@@ -1,8 +1,12 @@
 #include "ui/gui_operator.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
 #include <QSpacerItem>
+#include <algorithm>
 
 #include "model/program_info.h"
 #include "ui/ui_setup.h"
@@ -27,6 +31,8 @@ QMessageBox::StandardButton toButton(Answer a) {
 
 // Width a title bar takes besides its text: the frame's icon and buttons.
 constexpr int kTitleBarButtonsRoom = 120;
+// Width a text line takes besides its characters.
+constexpr int kLineRoom = 16;
 
 }  // namespace
 
@@ -74,13 +80,32 @@ std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidg
             break;
         }
     }
-    // A short text would leave the box too narrow for its title, which the
-    // title bar would then cut; room is kept for the frame's buttons.
+    // The box is as wide as its title (room kept for the frame's buttons)
+    // and the text's column as wide as its longest line, so that neither the
+    // title bar cuts the title nor a line that fits the screen wraps in the
+    // middle of a word.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int row = grid->rowCount();
         const int titleWidth =
             box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarButtonsRoom;
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+                      row, 0, 1, grid->columnCount());
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        const int index = label ? grid->indexOf(label) : -1;
+        if (index >= 0) {
+            int lineWidth = 0;
+            for (const QString& line : text.split('\n')) {
+                lineWidth = std::max(lineWidth, label->fontMetrics().horizontalAdvance(line));
+            }
+            const QScreen* screen = box->screen();
+            if (!screen || lineWidth <= screen->availableGeometry().width() * 3 / 4) {
+                int r = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(index, &r, &column, &rows, &columns);
+                grid->addItem(new QSpacerItem(lineWidth + kLineRoom, 0, QSizePolicy::Minimum,
+                                              QSizePolicy::Minimum),
+                              row + 1, column, 1, columns);
+            }
+        }
     }
     return box;
 }

@@ -654,6 +654,20 @@ TEST(Dialogs, MessageBoxesAreJapaneseWithTheProgramTitle) {
     box->show();
     EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100);
     box->hide();
+    // A line that fits the screen is not wrapped.
+    Message oneLine =
+        Info("プリンタがインストールされていません。PDFファイルに保存します。よろしいですか？");
+    oneLine.buttons = Buttons::YesNo;
+    for (Icon icon : {Icon::None, Icon::Question}) {
+        oneLine.icon = icon;
+        box = GuiOperator::BuildBox(oneLine);
+        box->show();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing())
+            << static_cast<int>(icon);
+        box->hide();
+    }
 
     Message c = Info("x");
     c.buttons = Buttons::YesNoCancel;
