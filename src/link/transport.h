@@ -15,10 +15,10 @@ enum class OpenError {
 
 struct OpenStatus {
     OpenError error = OpenError::None;
-    int code = 0;        // platform error number for OpenError::Other
-    std::string detail;  // human-readable detail (never shown in message boxes)
-    std::string reason;  // why, in the operator's words: shown as a second line
-                         // under the port failure message ("" when unknown)
+    int code = 0;             // platform error number for OpenError::Other
+    std::string detail = {};  // human-readable detail (never shown in message boxes)
+    std::string reason = {};  // why, in the operator's words: shown as a second line
+                              // under the port failure message ("" when unknown)
     bool ok() const { return error == OpenError::None; }
 };
 

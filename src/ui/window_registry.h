@@ -26,10 +26,10 @@ struct WindowContext {
     QWidget* parent;                    // the main window
     WindowRegistry* windows = nullptr;  // set by the registry that holds the context
     // The main window's geometry, for placing a window below it.
-    std::function<QRect()> mainFrame;
+    std::function<QRect()> mainFrame = {};
     // An event of the table was stored by a window (the editor): its row in
     // the event list is rendered again. Empty when there is no list.
-    std::function<void(int eventNo)> onEventStored;
+    std::function<void(int eventNo)> onEventStored = {};
     // Rebuilds the event list's grid (ReadAllEvents of frmRegist) after a
     // window changed what it shows; empty when there is no event list.
     std::function<void()> readAllEvents = {};

@@ -87,7 +87,7 @@ struct Filled {
     std::vector<std::pair<int, const char*>> boxes;  // box index (5 = override), text
     bool overrideChecked = false;
     bool ccw = false;
-    std::vector<const char*> options;  // optCommonN_1 to choose
+    std::vector<const char*> options = {};  // optCommonN_1 to choose
 };
 
 const std::vector<Filled>& EditorForms() {

@@ -321,7 +321,9 @@ TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "存在しない通信ポートを指定しています。")) << r.err;
     const std::string text = PdfText(pdf);
-    if (!text.empty()) EXPECT_TRUE(Contains(text, "未接続")) << text;
+    if (!text.empty()) {
+        EXPECT_TRUE(Contains(text, "未接続")) << text;
+    }
 
     EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
     EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);

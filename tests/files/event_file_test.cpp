@@ -161,7 +161,9 @@ TEST(EventFile, ShortFilesFailAndKeepWhatWasRead) {
         while (n <= MaxEventNo && out.events[n] == d.events[n]) ++n;
         for (int after = n + 1; after <= MaxEventNo; ++after)
             EXPECT_EQ(out.events[after], EventRecord{}) << cut << " event " << after;
-        if (n <= MaxEventNo) EXPECT_EQ(out.config, DeviceConfig{}) << cut;
+        if (n <= MaxEventNo) {
+            EXPECT_EQ(out.config, DeviceConfig{}) << cut;
+        }
         EXPECT_NE(out.config, d.config) << cut;
     }
 

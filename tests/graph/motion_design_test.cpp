@@ -199,6 +199,16 @@ TEST(MotionDesign, ChecksNameTheFirstFaultAndItsEntry) {
         EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << c.what << ": " << r.message;
         EXPECT_FALSE(BuildMotionCommands(d).has_value()) << c.what;
     }
+    // The travel that does not fit is named with its digits grouped.
+    MotionDesign over;
+    over.moveUnit = kMm100;
+    over.travelAmount = 42949673;
+    EXPECT_NE(CheckMotion(over).message.find("（現在 4,294,967,300 パルス）"), std::string::npos)
+        << CheckMotion(over).message;
+    over.absolute = true;
+    over.travelAmount = -30000000;
+    EXPECT_NE(CheckMotion(over).message.find("（現在 -3,000,000,000 パルス）"), std::string::npos)
+        << CheckMotion(over).message;
     // The edges that still fit.
     MotionDesign d;
     d.travelAmount = 4294967295.0;
