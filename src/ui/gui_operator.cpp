@@ -34,6 +34,34 @@ constexpr int kTitleBarButtonsRoom = 120;
 // Width a text line takes besides its characters.
 constexpr int kLineRoom = 16;
 
+// Makes the box as wide as its title (room kept for the frame's buttons)
+// and its text's column as wide as the longest line, so that neither the
+// title bar cuts the title nor a line that fits the screen wraps in the
+// middle of a word.
+void FitWidth(QMessageBox& box, const QString& text) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int row = grid->rowCount();
+    const int titleWidth =
+        box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtonsRoom;
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), row,
+                  0, 1, grid->columnCount());
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    const int index = label ? grid->indexOf(label) : -1;
+    if (index < 0) return;
+    int lineWidth = 0;
+    for (const QString& line : text.split('\n')) {
+        lineWidth = std::max(lineWidth, label->fontMetrics().horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen();
+    if (screen && lineWidth > screen->availableGeometry().width() * 3 / 4) return;
+    int r = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &r, &column, &rows, &columns);
+    grid->addItem(
+        new QSpacerItem(lineWidth + kLineRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+        row + 1, column, 1, columns);
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidget* parent) {
@@ -80,33 +108,7 @@ std::unique_ptr<QMessageBox> GuiOperator::BuildBox(const Message& message, QWidg
             break;
         }
     }
-    // The box is as wide as its title (room kept for the frame's buttons)
-    // and the text's column as wide as its longest line, so that neither the
-    // title bar cuts the title nor a line that fits the screen wraps in the
-    // middle of a word.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        const int row = grid->rowCount();
-        const int titleWidth =
-            box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarButtonsRoom;
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                      row, 0, 1, grid->columnCount());
-        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-        const int index = label ? grid->indexOf(label) : -1;
-        if (index >= 0) {
-            int lineWidth = 0;
-            for (const QString& line : text.split('\n')) {
-                lineWidth = std::max(lineWidth, label->fontMetrics().horizontalAdvance(line));
-            }
-            const QScreen* screen = box->screen();
-            if (!screen || lineWidth <= screen->availableGeometry().width() * 3 / 4) {
-                int r = 0, column = 0, rows = 0, columns = 0;
-                grid->getItemPosition(index, &r, &column, &rows, &columns);
-                grid->addItem(new QSpacerItem(lineWidth + kLineRoom, 0, QSizePolicy::Minimum,
-                                              QSizePolicy::Minimum),
-                              row + 1, column, 1, columns);
-            }
-        }
-    }
+    FitWidth(*box, text);
     return box;
 }
 

@@ -2,15 +2,14 @@
 #include "cli/cli_app.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "cli/cli_operator.h"
 #include "files/event_file.h"
 #include "link/link.h"
 #include "support/fake_transport.h"
+#include "support/temp_dir.h"
 
 namespace lintor::cli {
 namespace {
@@ -146,9 +145,8 @@ TEST(CliSend, EmptyTextSendsALoneLineAndSilenceFails) {
 }
 
 TEST(CliRegister, ResetOfferIsDeclinedWithoutATerminalAndTakenWithYes) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("lintor-cli-register-" + std::to_string(::getpid()) + ".ovx"))
-                                 .string();
+    const test::TempDir dir;
+    const std::string file = dir.file("register.ovx");
     EventTable events;
     events[1].Commands[0] = "0486400000";
     ASSERT_TRUE(WriteEventFile(file, events, DeviceConfig::StartValues()).ok);
@@ -187,7 +185,6 @@ TEST(CliRegister, ResetOfferIsDeclinedWithoutATerminalAndTakenWithYes) {
     EXPECT_EQ(r.rc, kExitFailed);
     EXPECT_EQ(r.out, "ファイルロードエラー\n");
     EXPECT_TRUE(fake.calls.empty());
-    std::filesystem::remove(file);
 }
 
 TEST(CliMaintenance, ResetAndInitSendNothingWithoutYes) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <sstream>
 
@@ -16,12 +15,13 @@
 #include "cli/cli_operator.h"
 #include "files/event_file.h"
 #include "support/fake_transport.h"
+#include "support/temp_dir.h"
 
 namespace lintor::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using test::FakeTransport;
+using test::TempDir;
 
 struct CliOutcome {
     int rc = -1;
@@ -76,13 +76,11 @@ TEST(CliText, ControlCharactersAreWrittenEscaped) {
 }
 
 TEST(CliText, ShowPrintsTheTextsOfAFileEscaped) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("lintor-cli-text-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TempDir dir;
     EventTable events;
     events[1].Comment = kHostile;
     events[2].Commands[0] = "0900001F40\x1b[2J";
-    const std::string file = (dir / "hostile.OVX").string();
+    const std::string file = dir.file("hostile.OVX");
     ASSERT_TRUE(WriteEventFile(file, events, DeviceConfig::StartValues()).ok);
     FakeTransport fake;
     const CliOutcome r = RunCliWith(fake, {"show", file});
@@ -92,14 +90,11 @@ TEST(CliText, ShowPrintsTheTextsOfAFileEscaped) {
         << r.out;
     // The header and the 62 rows: the comment's line break made no line of its own.
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 63);
-    fs::remove_all(dir);
 }
 
 TEST(CliText, ShowOfAFifoFailsAtOnce) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("lintor-cli-fifo-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string fifo = (dir / "pipe.OVX").string();
+    const TempDir dir;
+    const std::string fifo = dir.file("pipe.OVX");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FakeTransport fake;
     auto run = std::async(std::launch::async, [&] { return RunCliWith(fake, {"show", fifo}); });
@@ -111,7 +106,6 @@ TEST(CliText, ShowOfAFifoFailsAtOnce) {
     const CliOutcome r = run.get();
     EXPECT_EQ(r.rc, kExitFailed);
     EXPECT_EQ(r.out, "ファイルロードエラー\n");
-    fs::remove_all(dir);
 }
 
 TEST(CliText, DeviceTextsAreShownEscaped) {

@@ -6,26 +6,26 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace lintor {
 namespace {
 
 class PortMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lintor-ports-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_ / "lintor");
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        std::filesystem::create_directories(dir_.path() / "lintor");
+        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
         for (int n = 1; n <= 4; ++n) unsetenv(("LINTOR_COM" + std::to_string(n)).c_str());
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir_);
         unsetenv("XDG_CONFIG_HOME");
         for (int n = 1; n <= 4; ++n) unsetenv(("LINTOR_COM" + std::to_string(n)).c_str());
     }
-    void writePorts(const std::string& text) { std::ofstream(dir_ / "lintor" / "ports") << text; }
-    std::filesystem::path dir_;
+    void writePorts(const std::string& text) {
+        std::ofstream(dir_.path() / "lintor" / "ports") << text;
+    }
+    test::TempDir dir_;
 };
 
 TEST_F(PortMapTest, DefaultIsTtyUsbOneBelowTheNumber) {
@@ -43,7 +43,7 @@ TEST_F(PortMapTest, EnvironmentBeatsPortsFileBeatsDefault) {
     EXPECT_EQ(PortPath(4), "/dev/ttyUSB3");  // an empty entry binds nothing
     unsetenv("LINTOR_COM3");
     EXPECT_EQ(PortPath(3), "/dev/ttyACM0");
-    EXPECT_EQ(PortsFilePath(), (dir_ / "lintor" / "ports").string());
+    EXPECT_EQ(PortsFilePath(), (dir_.path() / "lintor" / "ports").string());
 }
 
 TEST_F(PortMapTest, PortArguments) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "link/modes.h"
+#include "support/temp_dir.h"
 
 namespace lintor {
 namespace {
@@ -18,21 +19,17 @@ namespace fs = std::filesystem;
 // and mode are what the permission rules look at.
 class FakeSystem : public ::testing::Test {
 protected:
-    fs::path root;
+    test::TempDir tmp;
+    fs::path root = tmp.path();
     SystemPaths paths;
     std::map<int, std::string> bound;  // COM number -> device path
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("lintor_ports_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         paths = {(root / "dev").string(), (root / "proc").string(), (root / "sys").string()};
         fs::create_directories(root / "dev/serial/by-id");
         fs::create_directories(root / "proc");
         fs::create_directories(root / "sys/class/tty");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::string device(const std::string& name, mode_t mode = 0660) {
         const fs::path p = root / "dev" / name;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "files/event_file.h"
+#include "support/temp_dir.h"
 #include "sync/acquisition.h"
 #include "sync/sync_fixture.h"
 
@@ -305,18 +305,9 @@ TEST(ListDifferences, EveryDifferenceInOrderWithBothValues) {
 
 class CompareTest : public test::SyncTest {
 protected:
-    std::filesystem::path dir;
-    std::string path;
+    test::TempDir dir;
+    std::string path = dir.file("line1.OVX");
     std::vector<std::string> titles;
-
-    void SetUp() override {
-        SyncTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("lintor_compare_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        path = (dir / "line1.OVX").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void writeFile(const EventTable& events, const DeviceConfig& config) {
         ASSERT_TRUE(WriteEventFile(path, events, config).ok);
@@ -399,7 +390,7 @@ TEST_F(CompareTest, EndsEarlyWithoutDeviceTraffic) {
     // Unreadable file.
     op.messages.clear();
     op.answers = {Answer::Yes};
-    run((dir / "missing.OVX").string());
+    run(dir.file("missing.OVX"));
     EXPECT_EQ(op.texts().back(), "ファイルロードエラー");
     EXPECT_TRUE(port.calls.empty());
 }
