@@ -8,26 +8,18 @@
 namespace lintor {
 namespace {
 
-//                          boxes  label                       shown  max default commands jog tool
-//                          presets pos    ovr    clr    init
+// clang-format off
+//                          boxes  label                       shown  max default commands jog    tool                     presets pos    ovr    clr    init
 constexpr EditorKindLayout kLayouts[7] = {
-    /* 0 Issue      */ {true, "待機時間[0-327675](ms)", true, 6, "0", true, false,
-                        ToolWindow::Builder, false, false, false, false, false},
-    /* 1 Wait       */
-    {true, "待機時間[0-327675](ms)", true, 6, "0", true, false, ToolWindow::Builder, false, false,
-     false, false, false},
-    /* 2 Watch      */
-    {true, "", false, 2, "E0", true, false, ToolWindow::Builder, false, false, false, false, false},
-    /* 3 Interrupt  */
-    {true, "", false, 2, "E0", true, false, ToolWindow::Builder, false, false, false, false, false},
-    /* 4 Return     */
-    {false, "動作モード", true, 2, "0", false, false, ToolWindow::ReturnDialog, true, true, true,
-     false, false},
-    /* 5 Jog        */
-    {false, "", false, 0, "", false, true, ToolWindow::None, true, true, false, false, false},
-    /* 6 Sequential */
-    {true, "", false, 0, "", true, false, ToolWindow::Builder, false, false, false, false, false},
+    /* 0 Issue      */ {true,  "待機時間[0-327675](ms)", true,  6, "0",  true,  false, ToolWindow::Builder,      false, false, false, false, false},
+    /* 1 Wait       */ {true,  "待機時間[0-327675](ms)", true,  6, "0",  true,  false, ToolWindow::Builder,      false, false, false, false, false},
+    /* 2 Watch      */ {true,  "",                       false, 2, "E0", true,  false, ToolWindow::Builder,      false, false, false, false, false},
+    /* 3 Interrupt  */ {true,  "",                       false, 2, "E0", true,  false, ToolWindow::Builder,      false, false, false, false, false},
+    /* 4 Return     */ {false, "動作モード",             true,  2, "0",  false, false, ToolWindow::ReturnDialog, true,  true,  true,  false, false},
+    /* 5 Jog        */ {false, "",                       false, 0, "",   false, true,  ToolWindow::None,         true,  true,  false, false, false},
+    /* 6 Sequential */ {true,  "",                       false, 0, "",   true,  false, ToolWindow::Builder,      false, false, false, false, false},
 };
+// clang-format on
 
 // Leading decimal digits of a text box (blanks skipped); "" or no digits give 0.
 uint64_t decimalValue(const std::string& text) {
