@@ -86,21 +86,21 @@ struct Operation {
     std::function<bool(WindowFaults&)> succeeded;
 };
 
-void openEditorOn5(WindowFaults& t) {
-    t.state().gintSelectedRow = 5;
+void openEditorOn(WindowFaults& t, int eventNo) {
+    t.state().gintSelectedRow = eventNo;
     t.h.shell->regist()->cmdEditClick();
 }
 
 const Operation kOperations[] = {
     {"editor register",
      [](WindowFaults& t) {
-         openEditorOn5(t);
+         openEditorOn(t, 5);
          t.find<QPushButton>("frmEvents", "cmdRegist")->click();
      },
      [](WindowFaults& t) { return t.lastMessage() == "イベント登録完了。EventNo=5"; }},
     {"editor test-run",
      [](WindowFaults& t) {
-         openEditorOn5(t);
+         openEditorOn(t, 5);
          t.find<QPushButton>("frmEvents", "cmdRun")->click();
      },
      [](WindowFaults& t) { return t.lastMessage() == "イベント実行完了。EventNo=5"; }},
@@ -195,8 +195,7 @@ TEST_F(WindowFaults, GraphExchangeAfterTheDeviceHasVanished) {
     EXPECT_TRUE(h.op.messages.empty()) << lastMessage();
 
     fault = nullptr;
-    state().gintSelectedRow = 7;
-    h.shell->regist()->cmdEditClick();
+    openEditorOn(*this, 7);
     find<QPushButton>("frmEvents", "cmdRegist")->click();
     EXPECT_EQ(lastMessage(), "イベント登録完了。EventNo=7");
     const std::string view = sim.answer("VIEW 07\r\n");
