@@ -130,10 +130,17 @@ sleep 0.6
 xdotool key alt+y                                     # delete: the table is changed
 sleep 0.5
 reset_device
+RESET_BOX="$(xdotool search --onlyvisible --name '^ORVO-7000 Lintor$' 2>/dev/null | grep -vxF "$MAIN" | head -1 || true)"
 kill -TERM "$APP"
+# The question is a new box: the reset message, still open at SIGTERM, is
+# closed first and must not be taken for it.
 asked=0
 for _ in $(seq 1 50); do
-    [ "$(count_windows '^ORVO-7000 Lintor$')" -ge 2 ] && { asked=1; break; }
+    if xdotool search --onlyvisible --name '^ORVO-7000 Lintor$' 2>/dev/null |
+        grep -vxF -e "$MAIN" -e "$RESET_BOX" | grep -q .; then
+        asked=1
+        break
+    fi
     sleep 0.1
 done
 sleep 0.3
