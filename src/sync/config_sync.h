@@ -69,8 +69,9 @@ struct ConfigFormError {
 };
 
 // The ranges the dialog admits before storing anything: an automatic-run
-// event 1..62 (while chkAuto is checked; the box's whole text counts) and 0..4095 pulses per unit
-// (the pulse bits of MoveUnit; more would spill into the unit bits). Boxes that do not hold a
+// event 1..62 (while chkAuto is checked; the box's whole text counts, so a
+// loaded 100 is refused) and 0..4095 pulses per unit (the pulse bits of
+// MoveUnit; more would spill into the unit bits). Boxes that do not hold a
 // number are left to WriteObjectData's rules.
 std::optional<ConfigFormError> CheckConfigForm(const ConfigForm& form);
 
