@@ -199,13 +199,17 @@ void frmCommand::SetCommandList(int context) {
     display();
 }
 
+// Travel pulses are a distance in DIRECT mode and for an event whose
+// position is relative; otherwise a signed target.
+bool frmCommand::relativeTravel() const {
+    if (ctx_.link.mode() == Mode::Direct) return true;
+    if (!ctx_.windows) return false;
+    EventEditorWindow* ed = ctx_.windows->frmEvents.loaded();
+    return ed && ed->IsPositionRelative();
+}
+
 void frmCommand::SetParameter(const std::string& command) {
-    bool relative = ctx_.link.mode() == Mode::Direct;
-    if (!relative && ctx_.windows) {
-        if (EventEditorWindow* ed = ctx_.windows->frmEvents.loaded())
-            relative = ed->IsPositionRelative();
-    }
-    lintor::SetParameter(dialog_, command, moveUnit(), relative);
+    lintor::SetParameter(dialog_, command, moveUnit(), relativeTravel());
     display();
 }
 
@@ -247,7 +251,7 @@ void frmCommand::focusBox(CommandBox box) {
 
 std::optional<std::string> frmCommand::build() {
     collect();
-    const MakeResult r = lintor::MakeCommand(dialog_.form);
+    const MakeResult r = lintor::MakeCommand(dialog_.form, relativeTravel());
     if (r.failed()) {
         ctx_.op.Show(Info(r.message));
         focusBox(r.focus);

@@ -46,6 +46,8 @@ frmDirect::frmDirect(WindowContext& context)
     cboCommand_->setObjectName("cboCommand");
     cboCommand_->setEditable(true);
     cboCommand_->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the history: what is typed is what is sent.
+    cboCommand_->setCompleter(nullptr);
     cboCommand_->setGeometry(TwipsToPixels(960), TwipsToPixels(120), TwipsToPixels(4200),
                              TwipsToPixels(330));
     // Keys reach the combo box, which hands them to its line edit directly:
@@ -247,7 +249,9 @@ bool frmDirect::commandKey(QKeyEvent* e) {
         edit->setCursorPosition(int(edit->text().size()));
         return true;
     }
-    if (edit->text().size() >= qsizetype(kConsoleCommandLimit) && ch != KeyBackspace) return true;
+    if (ch != KeyBackspace &&
+        !ConsoleKeyFits(std::size_t(edit->text().size()), std::size_t(edit->selectedText().size())))
+        return true;
     if (ch > 0xFF || FilterHexKey(ch) == 0) return true;
     return false;
 }

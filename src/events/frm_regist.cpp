@@ -488,8 +488,8 @@ void frmRegist::OpenEventFile(const QString& path) {
 
 bool frmRegist::LoadEventsFrom(const QString& path) {
     const Outcome out = LoadEventFile(state_, path.toStdString(), op_);
-    // Also after a load that failed midway: the grid shows what the table now holds.
-    ReadAllEvents();
+    // A failed load leaves the table, and so the grid, as they were.
+    if (out.succeeded()) ReadAllEvents();
     return out.succeeded();
 }
 

@@ -109,6 +109,46 @@ TEST_F(ConsoleFixture, KeyRulesOfTheCommandBox) {
     EXPECT_EQ(box()->currentText(), "03028000" + QString(24, 'c'));
 }
 
+// The history never completes what is typed: Enter sends the box's text as
+// it stands, and the length rule counts the text after the key replaces the
+// selection.
+TEST_F(ConsoleFixture, TypedTextIsSentAsTypedWithoutCompletionFromTheHistory) {
+    const QString longest(32, 'C');
+    for (const QString& sent : {longest, QString("03028000")}) {
+        box()->setEditText(sent);
+        button("cmdSend")->click();
+    }
+    EXPECT_EQ(box()->completer(), nullptr);
+
+    box()->setFocus();
+    edit()->selectAll();
+    QTest::keyClicks(box(), "0302");
+    EXPECT_EQ(box()->currentText(), "0302");
+    port.calls.clear();
+    QTest::keyClick(box(), Qt::Key_Return);
+    ASSERT_FALSE(port.calls.empty());
+    EXPECT_EQ(port.calls.back().text, "0302\r\n");
+
+    // "0" is a prefix of nothing but the 32-character entry: no completion,
+    // and the keys after it are taken.
+    box()->setEditText("");
+    QTest::keyClicks(box(), "0c");
+    EXPECT_EQ(box()->currentText(), "0c");
+    box()->setEditText("");
+    QTest::keyClicks(box(), "C");
+    EXPECT_EQ(box()->currentText(), "C");
+
+    // A full box whose text is selected takes the key that replaces it.
+    box()->setEditText(longest);
+    edit()->selectAll();
+    QTest::keyClick(box(), Qt::Key_1);
+    EXPECT_EQ(box()->currentText(), "1");
+    box()->setEditText(longest);
+    edit()->setSelection(30, 2);
+    QTest::keyClicks(box(), "123");  // "1" replaces the two; "3" would be the 33rd
+    EXPECT_EQ(box()->currentText(), QString(30, 'C') + "12");
+}
+
 TEST_F(ConsoleFixture, SendPutsTheWholeReplyInTheBoxUnjudged) {
     w->setReceivedText("> ");
     QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);

@@ -173,6 +173,46 @@ TEST(CliE2E, RegisterVerifyProvesTheDeviceHoldsTheFile) {
     EXPECT_TRUE(Contains(r.err, "progress 62/62"));
 }
 
+// A table that cannot go whole (event 5 holds a control character) is
+// refused before the first byte: the device keeps every setting and event
+// it held, with and without --verify.
+TEST(CliE2E, RegisterSendsNothingOfATableThatCannotGoWhole) {
+    const std::string state = TempDir() + "/device.state";
+    Sim sim({"--state", QString::fromStdString(state)});
+    ASSERT_TRUE(sim.started());
+    CliResult first =
+        RunCliOn(sim, {"--no", "register", QString::fromStdString(WriteFixture(Fixture()))});
+    ASSERT_EQ(first.rc, 0) << first.out << first.err;
+    auto bytes = [&state] {
+        QFile f(QString::fromStdString(state));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray held = bytes();
+    ASSERT_FALSE(held.isEmpty());
+
+    // Settings and events 1-4 differ from what the device holds.
+    EventFileData spoilt = Fixture();
+    spoilt.config.AutoRunEvent = 9;
+    spoilt.config.LimitLogic = 0;
+    spoilt.events[2].Parameter = 400;
+    spoilt.events[4].NextEvent = 11;
+    spoilt.events[5].Category = static_cast<uint8_t>(EventCategory::Issue);
+    spoilt.events[5].Commands = {
+        "0486\x01"
+        "400000",
+        "", "", ""};
+    const QString file = QString::fromStdString(WriteFixture(spoilt, "spoilt.ovx"));
+    for (const QStringList& args : {QStringList{"--yes", "register", file},
+                                    QStringList{"--yes", "register", "--verify", file}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CliResult r = RunCliOn(sim, args);
+        EXPECT_EQ(r.rc, 1) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.out, "何も送信していません。EventNo=5 「コマンド１」")) << r.out;
+        EXPECT_FALSE(Contains(r.err, "progress")) << r.err;
+        EXPECT_EQ(bytes(), held);
+    }
+}
+
 TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     Sim sim;
     ASSERT_TRUE(sim.started());
