@@ -284,11 +284,13 @@ TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
 
 // ---- the commissioning sheet --------------------------------------------------
 
-// The text of a PDF (or of its page `page`) as pdftotext gives it; "" when
-// that tool is missing.
+// The text of a PDF as pdftotext gives it, or of its page `page` laid out
+// in rows; "" when that tool is missing.
 std::string PdfText(const std::string& pdf, int page = 0) {
     QStringList args;
-    if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    if (page > 0)
+        args << "-layout"
+             << "-f" << QString::number(page) << "-l" << QString::number(page);
     QProcess p;
     p.start("pdftotext", args << QString::fromStdString(pdf) << "-");
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};

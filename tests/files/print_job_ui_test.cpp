@@ -177,6 +177,7 @@ TEST_F(PrintFixture, ThePdfPagesHoldThePrintoutsPagesWithinTheMargins) {
 
     const QString pdf = dir.filePath("table.pdf");
     ASSERT_TRUE(PrintPagesToPdf(source, pdf));
+    renderPages(pdf, "table");
     // A4 landscape less 15 mm margins in the mincho face at 10 pt.
     EXPECT_GE(room.columns, 120);
     EXPECT_GE(room.rows, 40);
