@@ -337,20 +337,20 @@ int CmdReport(Context& c) {
     const DeviceConfig fileConfig = c.state.gtypConfig;
     const EventTable fileEvents = c.state.gtypEvents;
 
-    std::vector<std::string> record;
-    record.push_back("試運転記録");
-    record.push_back("イベントファイル  " + c.opt.args[0]);
-    record.push_back("通信ポート        " + c.portName);
-    record.push_back("");
-    for (auto& l : SettingsInWords(fileConfig)) record.push_back(std::move(l));
-    record.push_back("");
+    std::vector<std::string> lines;
+    lines.push_back("試運転記録");
+    lines.push_back("イベントファイル  " + c.opt.args[0]);
+    lines.push_back("通信ポート        " + c.portName);
+    lines.push_back("");
+    for (auto& l : SettingsInWords(fileConfig)) lines.push_back(std::move(l));
+    lines.push_back("");
 
     bool matches = false;
     std::string mismatch;
     const OpenStatus st = c.link.port().open();
     const bool connected = st.ok() && probeConnection(c.link).connected;
     if (!connected) {
-        record.push_back("ORVO-7000        未接続（ファームウェアと照合結果なし）");
+        lines.push_back("ORVO-7000        未接続（ファームウェアと照合結果なし）");
         mismatch = "the device did not answer";
         if (!st.ok()) {
             c.io.err << kProgram << ": " << c.portName << ": "
@@ -358,23 +358,23 @@ int CmdReport(Context& c) {
         }
     } else {
         const VersionInfo v = SetVersion(c.link);
-        record.push_back("ファームウェア    " + v.lblFirmVersion + "  " + v.lblFirmSUM);
+        lines.push_back("ファームウェア    " + v.lblFirmVersion + "  " + v.lblFirmSUM);
         DeviceConfig deviceConfig;
         EventTable deviceEvents;
         if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
-            record.push_back("照合              機器を読み出せませんでした。");
+            lines.push_back("照合              機器を読み出せませんでした。");
             mismatch = "the device could not be read";
         } else {
             const auto found = listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents);
             if (found.empty()) {
-                record.push_back("照合              " + std::string(kNoDifference));
+                lines.push_back("照合              " + std::string(kNoDifference));
                 matches = true;
             } else {
-                record.push_back("照合              違い " + std::to_string(found.size()) + " 件");
+                lines.push_back("照合              違い " + std::to_string(found.size()) + " 件");
                 for (const Difference& d : found) {
-                    record.push_back("  " + d.message);
-                    record.push_back("    ファイル: " + d.fileValue);
-                    record.push_back("    機器:     " + d.deviceValue);
+                    lines.push_back("  " + d.message);
+                    lines.push_back("    ファイル: " + d.fileValue);
+                    lines.push_back("    機器:     " + d.deviceValue);
                 }
                 mismatch = "the device differs from the file in " + std::to_string(found.size()) +
                            (found.size() == 1 ? " setting" : " settings");
@@ -387,7 +387,7 @@ int CmdReport(Context& c) {
     grid.ReadAllEvents(0);
     const PrintHeading heading{c.opt.args[0], NowPrintDateTime()};
     const PageSource pages = [&](PageRoom room) {
-        return PrintPages(grid, heading, {record}, room);
+        return PrintPages(grid, heading, {lines}, room);
     };
     std::string error;
     if (!c.writePdf || !*c.writePdf || !(*c.writePdf)(c.opt.pdf, pages, error)) {
