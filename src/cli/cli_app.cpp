@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -28,6 +27,7 @@
 #include "sync/compare.h"
 #include "sync/config_sync.h"
 #include "sync/registration.h"
+#include "sync/settings_words.h"
 
 namespace lintor::cli {
 namespace {
@@ -39,9 +39,10 @@ struct Options {
     bool portGiven = false;
     bool yes = false;
     bool no = false;
-    bool verify = false;  // register --verify
-    bool json = false;    // diff --json
-    std::string pdf;      // report --pdf OUT
+    bool verify = false;        // register --verify
+    bool json = false;          // diff --json
+    std::string pdf;            // report --pdf OUT
+    bool requireMatch = false;  // report --require-match
     std::string command;
     std::vector<std::string> args;
 };
@@ -326,74 +327,31 @@ int CmdPorts(Context& c) {
     return kExitOk;
 }
 
-std::string YesNoWords(int16_t v) {
-    return v != 0 ? "する" : "しない";
-}
-
-// The detailed settings as the settings dialog shows them, one line each.
-std::vector<std::string> SettingsInWords(const DeviceConfig& config) {
-    const ConfigForm f = ReadObjectData(config);
-    static const char* const kLimitNames[4] = {"FLimit", "ORG2", "ORG1", "BLimit"};
-    std::string enable, logic;
-    for (int i = 0; i < 4; ++i) {
-        const std::string sep = i ? "、" : "";
-        enable += sep + kLimitNames[i] + (f.chkLimitEnable[i] ? " 有効" : " 無効");
-        logic += sep + kLimitNames[i] + (f.chkLimitLogic[i] ? " 正論理" : " 負論理");
-    }
-    const std::string unit = f.cboUnit >= 0 && f.cboUnit < static_cast<int>(kUnitEntries.size())
-                                 ? kUnitEntries[f.cboUnit]
-                                 : "?";
-    std::string init = config.DefaultInit.empty()
-                           ? std::string("なし（内蔵の ") + DefaultInitCommand + "）"
-                           : config.DefaultInit + "（" + CommandToStr(config.DefaultInit) + "）";
-    return {
-        "ORVO-7000詳細設定",
-        "  自動実行を行う                 " + YesNoWords(config.AutoRun) +
-            (config.AutoRun ? "（イベント" + std::to_string(config.AutoRunEvent) + "）" : ""),
-        "  イベント番号指定による動作     " + YesNoWords(config.RunByEventNo),
-        "  デフォルト初期設定命令         " + init,
-        "  移動量単位                     " + unit + " あたり " + f.txtUnit + " パルス",
-        "  リミットイネーブル             " + enable,
-        "  リミット論理                   " + logic,
-        "  フルステップ／ハーフステップ   " +
-            std::string(f.optStep == 0 ? "フルステップ" : "ハーフステップ"),
-        "  自動電流低減制御を有効にする   " + YesNoWords(config.CurrentDown),
-    };
-}
-
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return FormatPrintDateTime(local);
-}
-
-// A commissioning sheet: the printed table, the settings in words, the date,
-// the port, and, when the device answers, its firmware and the comparison
-// of the device with the file.
+// A commissioning sheet: the printed table, then a page with the date, the
+// port, the settings in words and, when the device answers, its firmware
+// and the comparison of the device with the file; every page headed as a
+// printout is. With --require-match it fails unless the device was read and
+// holds the file; the sheet is written either way.
 int CmdReport(Context& c) {
     if (!LoadFile(c, c.opt.args[0])) return kExitUsage;
     const DeviceConfig fileConfig = c.state.gtypConfig;
     const EventTable fileEvents = c.state.gtypEvents;
-    const std::string date = NowText();
 
-    GridModel grid(fileEvents, fileConfig);
-    grid.ReadAllEvents(0);
-    std::vector<std::string> lines = PrintLines(grid, date);
-    lines.push_back("\f");
-    lines.push_back(std::string(kProgramTitle) + "  試運転記録");
-    lines.push_back(date);
+    std::vector<std::string> lines;
+    lines.push_back("試運転記録");
     lines.push_back("イベントファイル  " + c.opt.args[0]);
     lines.push_back("通信ポート        " + c.portName);
     lines.push_back("");
     for (auto& l : SettingsInWords(fileConfig)) lines.push_back(std::move(l));
     lines.push_back("");
 
-    int rc = kExitOk;
+    bool matches = false;
+    std::string mismatch;
     const OpenStatus st = c.link.port().open();
     const bool connected = st.ok() && probeConnection(c.link).connected;
     if (!connected) {
         lines.push_back("ORVO-7000        未接続（ファームウェアと照合結果なし）");
+        mismatch = "the device did not answer";
         if (!st.ok()) {
             c.io.err << kProgram << ": " << c.portName << ": "
                      << PrintableText(portSettingFailure(st).text) << "\n";
@@ -405,10 +363,12 @@ int CmdReport(Context& c) {
         EventTable deviceEvents;
         if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
             lines.push_back("照合              機器を読み出せませんでした。");
+            mismatch = "the device could not be read";
         } else {
             const auto found = listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents);
             if (found.empty()) {
                 lines.push_back("照合              " + std::string(kNoDifference));
+                matches = true;
             } else {
                 lines.push_back("照合              違い " + std::to_string(found.size()) + " 件");
                 for (const Difference& d : found) {
@@ -416,18 +376,30 @@ int CmdReport(Context& c) {
                     lines.push_back("    ファイル: " + d.fileValue);
                     lines.push_back("    機器:     " + d.deviceValue);
                 }
+                mismatch = "the device differs from the file in " + std::to_string(found.size()) +
+                           (found.size() == 1 ? " setting" : " settings");
             }
         }
     }
     c.link.port().close();
 
+    GridModel grid(fileEvents, fileConfig);
+    grid.ReadAllEvents(0);
+    const PrintHeading heading{c.opt.args[0], NowPrintDateTime()};
+    const PageSource pages = [&](PageRoom room) {
+        return PrintPages(grid, heading, {lines}, room);
+    };
     std::string error;
-    if (!c.writePdf || !*c.writePdf || !(*c.writePdf)(c.opt.pdf, lines, error)) {
+    if (!c.writePdf || !*c.writePdf || !(*c.writePdf)(c.opt.pdf, pages, error)) {
         c.io.err << kProgram << ": " << c.opt.pdf << ": "
                  << (error.empty() ? "cannot write a PDF" : error) << "\n";
         return kExitFailed;
     }
-    return rc;
+    if (c.opt.requireMatch && !matches) {
+        c.io.err << kProgram << ": " << mismatch << " (the sheet is written)\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // ---- the command table ----------------------------------------------------
@@ -456,7 +428,7 @@ const std::map<std::string, Command>& Commands() {
         {"init", {CmdInit, 0, 0, true, ""}},
         {"send", {CmdSend, 1, 1, true, "HEX"}},
         {"ports", {CmdPorts, 0, 0, false, ""}},
-        {"report", {CmdReport, 1, 1, false, "FILE --pdf OUT.pdf"}},
+        {"report", {CmdReport, 1, 1, false, "[--require-match] FILE --pdf OUT.pdf"}},
     };
     return table;
 }
@@ -501,6 +473,8 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
             opt.verify = true;
         } else if (a == "--json") {
             opt.json = true;
+        } else if (a == "--require-match") {
+            opt.requireMatch = true;
         } else if (a == "--pdf") {
             if (i + 1 >= args.size()) throw UsageError{"--pdf needs a file"};
             opt.pdf = args[++i];
@@ -526,6 +500,9 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
     if (opt.verify && opt.command != "register") throw UsageError{"--verify belongs to register"};
     if (opt.json && opt.command != "diff") throw UsageError{"--json belongs to diff"};
     if (!opt.pdf.empty() && opt.command != "report") throw UsageError{"--pdf belongs to report"};
+    if (opt.requireMatch && opt.command != "report") {
+        throw UsageError{"--require-match belongs to report"};
+    }
     if (opt.command == "report" && opt.pdf.empty()) throw UsageError{"report: give --pdf OUT.pdf"};
     auto it = Commands().find(opt.command);
     if (it == Commands().end()) throw UsageError{"unknown command \"" + opt.command + "\""};
@@ -584,10 +561,14 @@ std::string UsageText() {
       << "                   reply (HEX: up to 32 hexadecimal digits or TEST; \"\" sends\n"
       << "                   an empty line)\n"
       << "  show FILE        print the event table of a file (no device needed)\n"
-      << "  report FILE --pdf OUT.pdf\n"
+      << "  report [--require-match] FILE --pdf OUT.pdf\n"
       << "                   a commissioning sheet as PDF: the printed event table, the\n"
       << "                   settings in words, the date, the port and, when the device\n"
-      << "                   answers, its firmware and the comparison with the file\n"
+      << "                   answers, its firmware and the comparison with the file;\n"
+      << "                   every page carries the title, the file, the date and\n"
+      << "                   time and its page number. --require-match: exit 1\n"
+      << "                   unless the device was read and holds the file (the\n"
+      << "                   sheet is written either way)\n"
       << "  ports            list the serial devices (ttyUSB, ttyACM, ttyS with a UART)\n"
       << "                   with their /dev/serial/by-id names, the COM number bound\n"
       << "                   to each, and whether this user may open them\n"

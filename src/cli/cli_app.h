@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/print_layout.h"
 #include "link/port_map.h"
 #include "link/transport.h"
 
@@ -25,10 +26,12 @@ struct CliIo {
 // result ends the run with a failure (the factory has said why on err).
 using TransportFactory = std::function<Transport*(const PortChoice& port, std::ostream& err)>;
 
-// Writes text lines to a PDF file (landscape, one monospaced face); a line
-// holding only "\f" starts a new page. Gives false with `error` set on failure.
-using PdfWriter = std::function<bool(const std::string& path, const std::vector<std::string>& lines,
-                                     std::string& error)>;
+// Writes pages of text lines to a PDF file (landscape, the printout's
+// margins, one fixed-pitch face): measures the room of a page, then asks
+// `pages` for the pages laid out for it. Gives false with `error` set on
+// failure.
+using PdfWriter =
+    std::function<bool(const std::string& path, const PageSource& pages, std::string& error)>;
 
 // The usage text printed by --help.
 std::string UsageText();

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     };
     lintor::cli::CliIo io{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1,
                           isatty(STDERR_FILENO) == 1};
-    const int rc = lintor::cli::RunCli(args, io, factory, lintor::cli::WritePdfLines);
+    const int rc = lintor::cli::RunCli(args, io, factory, lintor::cli::WritePdfPages);
     std::cout.flush();
     return rc;
 }

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <regex>
 #include <string>
 
 #include "e2e_support.h"
@@ -322,12 +324,52 @@ TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
 
 // ---- the commissioning sheet --------------------------------------------------
 
-// The text of a PDF as pdftotext gives it; "" when that tool is missing.
-std::string PdfText(const std::string& pdf) {
+// The text of a PDF as pdftotext gives it, or of its page `page` laid out
+// in rows; "" when that tool is missing.
+std::string PdfText(const std::string& pdf, int page = 0) {
+    QStringList args;
+    if (page > 0)
+        args << "-layout"
+             << "-f" << QString::number(page) << "-l" << QString::number(page);
     QProcess p;
-    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    p.start("pdftotext", args << QString::fromStdString(pdf) << "-");
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
     return p.readAllStandardOutput().toStdString();
+}
+
+int PdfPages(const std::string& pdf) {
+    QProcess p;
+    p.start("pdfinfo", {QString::fromStdString(pdf)});
+    p.waitForFinished(20000);
+    const std::string info = p.readAllStandardOutput().toStdString();
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Every page of a sheet carries the title with the file and "n/m", the date
+// and time, and (table pages) the column header.
+void ExpectPageHeads(const std::string& pdf, const std::string& file, int pages) {
+    ASSERT_EQ(PdfPages(pdf), pages);
+    for (int n = 1; n <= pages; ++n) {
+        const std::string text = PdfText(pdf, n);
+        EXPECT_TRUE(Contains(text, "ORVO-7000 Lintor")) << n << "\n" << text;
+        EXPECT_TRUE(Contains(text, file)) << n;
+        EXPECT_TRUE(
+            std::regex_search(text, std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+            << n;
+        EXPECT_TRUE(Contains(text, std::to_string(n) + "/" + std::to_string(pages))) << n;
+        EXPECT_TRUE(Contains(text, std::string(120, '-'))) << n;
+        EXPECT_TRUE(n == pages || Contains(text, "コメント")) << n;
+    }
+}
+
+// Renders every page to LINTOR_TEST_OUTPUT_DIR/<stem>-<n>.png to look at.
+void RenderPages(const std::string& pdf, const QString& stem) {
+    QDir().mkpath(LINTOR_TEST_OUTPUT_DIR);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "70", "-png", QString::fromStdString(pdf),
+                         QStringLiteral(LINTOR_TEST_OUTPUT_DIR "/") + stem});
+    p.waitForFinished(60000);
 }
 
 TEST(CliE2E, ReportWritesTheCommissioningSheet) {
@@ -351,6 +393,21 @@ TEST(CliE2E, ReportWritesTheCommissioningSheet) {
                              "違い 1 件", "イベント2 「待機時間」設定が違います。"}) {
         EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
     }
+    ExpectPageHeads(pdf, changedFile, 3);
+    EXPECT_TRUE(Contains(PdfText(pdf, 3), "試運転記録"));
+    RenderPages(pdf, "report");
+
+    // --require-match: the device differs, so 1; the sheet is written all the same.
+    const std::string strict = TempDir() + "/strict.pdf";
+    r = RunCliOn(sim, {"report", "--require-match", QString::fromStdString(changedFile), "--pdf",
+                       QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_TRUE(Contains(PdfText(strict, 3), "違い 1 件"));
+    // The file the device holds: 0.
+    r = RunCliOn(sim, {"report", "--require-match", QString::fromStdString(file), "--pdf",
+                       QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Contains(PdfText(strict, 3), "照合"));
 }
 
 TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
@@ -363,10 +420,18 @@ TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
     const std::string text = PdfText(pdf);
     if (!text.empty()) {
         EXPECT_TRUE(Contains(text, "未接続")) << text;
+        ExpectPageHeads(pdf, file, 3);
     }
+    // --require-match without a device: 1, and still the sheet.
+    const std::string strict = TempDir() + "/strict-offline.pdf";
+    r = RunCli({"--port", "/dev/lintor-no-such-port", "report", "--require-match",
+                QString::fromStdString(file), "--pdf", QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(strict)));
 
     EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
     EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);
+    EXPECT_EQ(RunCli({"show", "--require-match", QString::fromStdString(file)}).rc, 2);
     CliResult unwritable =
         RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
                 "--pdf", "/nonexistent/dir/x.pdf"});
