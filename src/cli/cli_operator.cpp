@@ -127,6 +127,7 @@ Answer CliOperator::Show(const Message& message) {
     out_ << PrintableText(message.text) << '\n';
     Answer a = Answer::Ok;
     if (message.buttons != Buttons::Ok) a = ask(message);
+    if (a == Answer::Yes) ++yesAnswers_;
     out_ << std::flush;
     if (progressVisible_ && tty_) lastShown_ = -1;  // redraw on the next step
     return a;

@@ -49,6 +49,8 @@ public:
     void setPolicy(AnswerPolicy p) { policy_ = p; }
 
     int messageCount() const { return messages_; }
+    // How many questions were answered Yes.
+    int yesAnswers() const { return yesAnswers_; }
     // True once a message with the error icon was shown.
     bool errorShown() const { return errorShown_; }
     // The texts of every message shown, in order.
@@ -65,6 +67,7 @@ private:
     bool tty_;
     std::deque<Answer> queued_;
     int messages_ = 0;
+    int yesAnswers_ = 0;
     bool errorShown_ = false;
     std::deque<std::string> texts_;
     bool progressVisible_ = false;

@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "e2e_support.h"
@@ -256,9 +260,9 @@ TEST(CliE2EFaults, DiffAndVerifyAgainstASilentDevice) {
 }
 
 TEST(CliE2EFaults, DeviceUnpluggedWhileReadingBack) {
-    // Registration without the reset: 2 + 8 + 2 + 62 lines; the read-back:
-    // 2 + 8 + 2 lines and ten events, then the line goes.
-    Sim sim({"--hangup-after", "96"});
+    // The mode query (2 lines), registration without the reset: 2 + 8 + 2 + 62
+    // lines; the read-back: 2 + 8 + 2 lines and ten events, then the line goes.
+    Sim sim({"--hangup-after", "98"});
     ASSERT_TRUE(sim.started());
     CliResult r = RunCliOn(
         sim, {"--no", "register", "--verify", QString::fromStdString(WriteFixture(Fixture()))},
@@ -333,6 +337,57 @@ TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
     EXPECT_EQ(unwritable.rc, 1);
 }
 
+// A file name that is not UTF-8 is the name written.
+TEST(CliE2E, ReportWritesExactlyTheNameGiven) {
+    const std::string file = WriteFixture(Fixture());
+    const std::string dir = TempDir();
+    const std::string name = dir + "/\x83\x65\x83\x58\x83\x67.pdf";  // テスト in code page 932
+    // Through the shell: the arguments reach the tool as these very bytes.
+    const std::string cmd = std::string(LINTOR_CLI_PATH) +
+                            " --port /dev/lintor-no-such-port report '" + file + "' --pdf '" +
+                            name + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(::access(name.c_str(), F_OK), 0);
+    std::vector<std::string> names;  // no other file beside it
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"\x83\x65\x83\x58\x83\x67.pdf"});
+}
+
+// Ctrl-C during a registration: the line in flight is finished, the tool
+// says how far the device got, puts the mode back and exits 130.
+TEST(CliE2E, InterruptedRegistrationSaysWhereItStopped) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    ASSERT_EQ(RunCliOn(sim, {"mode", "DIRECT"}).rc, 0);
+    const std::string file = WriteFixture(Fixture());
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "register",
+                              QString::fromStdString(file)});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray err;
+    for (int i = 0; i < 200 && !err.contains("progress 3/62"); ++i) {
+        p.waitForReadyRead(50);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("progress 3/62")) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
+    const std::regex said(
+        "interrupted after event ([0-9]+): the device holds events 1-\\1 of the file\n");
+    std::smatch m;
+    const std::string text = err.toStdString();
+    ASSERT_TRUE(std::regex_search(text, m, said)) << text;
+    EXPECT_GE(std::stoi(m[1]), 3);
+    EXPECT_LT(std::stoi(m[1]), 62);
+    CliResult mode = RunCliOn(sim, {"mode"});
+    EXPECT_EQ(mode.out, "DIRECT\n");
+}
+
 // ---- single commands --------------------------------------------------------
 
 TEST(CliE2E, VersionModeAndModeChanges) {
@@ -381,7 +436,7 @@ TEST(CliE2E, SendRunLastErrorAndLog) {
     Sim sim;
     ASSERT_TRUE(sim.started());
     CliResult bad = RunCliOn(sim, {"send", "0201"});
-    EXPECT_EQ(bad.rc, 0);
+    EXPECT_EQ(bad.rc, 1);  // the device answered with an error
     EXPECT_EQ(bad.out, "0201\r\nERR 17\r\n> ");
 
     CliResult run = RunCliOn(sim, {"run", "7"});
@@ -487,8 +542,10 @@ TEST(CliE2E, PortsListsTheDevicesAndThePortNumbers) {
     ASSERT_TRUE(p.waitForFinished(10000));
     const std::string out = p.readAllStandardOutput().toStdString();
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(Contains(out, "Port numbers (" + dir + "/lintor/ports):\n")) << out;
-    EXPECT_TRUE(Contains(out, "COM2 = /dev/lintor-no-such-port  (not present)\n")) << out;
+    EXPECT_TRUE(Contains(out, "Port numbers:\n")) << out;
+    EXPECT_TRUE(
+        Contains(out, "COM2 = /dev/lintor-no-such-port  (from LINTOR_COM2)  (not present)\n"))
+        << out;
     EXPECT_TRUE(Contains(out, "COM4 = ")) << out;
 }
 
@@ -588,9 +645,9 @@ TEST(CliE2EFaults, ViewRefusedStopsTheAcquisition) {
 }
 
 TEST(CliE2EFaults, DeviceUnpluggedMidRegistration) {
-    // Two preambles (2 lines each), eight CONFIG lines and eight events are
-    // answered; then the line goes.
-    Sim sim({"--hangup-after", "20"});
+    // The mode query and two preambles (2 lines each), eight CONFIG lines and
+    // eight events are answered; then the line goes.
+    Sim sim({"--hangup-after", "22"});
     ASSERT_TRUE(sim.started());
     CliResult reg =
         RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))}, 20000);
