@@ -40,14 +40,22 @@ namespace {
 
 constexpr const char* kProgram = "lintor-cli";
 
+// The tool's version: "3.3.0".
+std::string ToolVersion() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionRevision);
+}
+
 struct Options {
     std::string port = "COM1";
     bool portGiven = false;
     bool yes = false;
     bool no = false;
-    bool verify = false;  // register --verify
-    bool json = false;    // diff --json
-    std::string pdf;      // report --pdf OUT
+    bool verify = false;    // register --verify
+    bool json = false;      // diff, register --verify, version, ports: --json
+    bool progress = false;  // a progress line at every step, also on a pipe
+    bool showVersion = false;
+    std::string pdf;  // report --pdf OUT
     std::string command;
     std::vector<std::string> args;
 };
@@ -193,17 +201,33 @@ bool LoadFile(Context& c, const std::string& path) {
 
 // ---- commands -------------------------------------------------------------
 
+std::string JsonString(const std::string& text);
+std::string JsonTrailer(const Context& c, const std::string& firmware);
+
 int CmdVersion(Context& c) {
     // The check shows a message only when the firmware does not match.
     const int before = c.op.messageCount();
     CheckDeviceVersion(c.link, c.op);
     const bool mismatch = c.op.messageCount() > before;
     const VersionInfo v = SetVersion(c.link);
+    const bool known = v.lblFirmVersion != "Version Unknown" && v.lblFirmSUM != "SUM Unknown";
+    if (c.opt.json) {
+        const int major = GetDeviceVersion(c.link);
+        c.io.out << "{\"program\":" << JsonString(v.lblVersion)
+                 << ",\"programMajor\":" << kVersionMajor
+                 << ",\"firmwareShown\":" << JsonString(v.lblFirmVersion) << ",\"firmwareMajor\":"
+                 << (major < 0 ? std::string("null") : std::to_string(major)) << ",\"sum\":"
+                 << (v.lblFirmSUM == "SUM Unknown" ? "null" : JsonString(v.lblFirmSUM))
+                 << ",\"sumShown\":" << JsonString(v.lblFirmSUM)
+                 << ",\"matches\":" << (known && !mismatch ? "true" : "false")
+                 << JsonTrailer(c, v.lblFirmVersion == "Version Unknown" ? "" : v.lblFirmVersion)
+                 << "}\n";
+        return known && !mismatch ? kExitOk : kExitFailed;
+    }
     if (c.op.messageCount() > 0) c.io.out << '\n';
     c.io.out << v.lblTitle << ' ' << v.lblVersion << '\n'
              << VisibleText(v.lblFirmVersion) << '\n'
              << VisibleText(v.lblFirmSUM) << '\n';
-    const bool known = v.lblFirmVersion != "Version Unknown" && v.lblFirmSUM != "SUM Unknown";
     return known && !mismatch ? kExitOk : kExitFailed;
 }
 
@@ -292,6 +316,20 @@ std::string RawJson(const Difference& d, const DeviceConfig& config, const Event
     return "null";
 }
 
+// The fields every JSON document ends with: the tool, its version, the port
+// and the firmware's version line (null when the device did not give it).
+std::string JsonTrailer(const Context& c, const std::string& firmware) {
+    return ",\"tool\":\"lintor-cli\",\"toolVersion\":" + JsonString(ToolVersion()) +
+           ",\"port\":" + JsonString(c.portName) +
+           ",\"firmware\":" + (firmware.empty() ? "null" : JsonString(firmware));
+}
+
+// The firmware's version line, "" when the device does not give it.
+std::string FirmwareLine(Context& c) {
+    const VersionInfo v = SetVersion(c.link);
+    return v.lblFirmVersion == "Version Unknown" ? std::string() : v.lblFirmVersion;
+}
+
 // Both sides of a comparison: what the file holds and what the device holds.
 struct Sides {
     const DeviceConfig& fileConfig;
@@ -301,7 +339,8 @@ struct Sides {
 };
 
 void PrintDifferencesJson(std::ostream& out, const std::string& file,
-                          const std::vector<Difference>& found, const Sides& sides) {
+                          const std::vector<Difference>& found, const Sides& sides,
+                          const std::string& trailer) {
     out << "{\"file\":" << JsonString(file) << ",\"equal\":" << (found.empty() ? "true" : "false")
         << ",\"differences\":[";
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -314,7 +353,7 @@ void PrintDifferencesJson(std::ostream& out, const std::string& file,
             << ",\"fileRaw\":" << RawJson(d, sides.fileConfig, sides.fileEvents)
             << ",\"deviceRaw\":" << RawJson(d, sides.deviceConfig, sides.deviceEvents) << "}";
     }
-    out << (found.empty() ? "" : "\n") << "]}\n";
+    out << (found.empty() ? "" : "\n") << "]" << trailer << "}\n";
 }
 
 // Reads the device into memory and lists its differences from the file.
@@ -325,14 +364,19 @@ int CompareWithDevice(Context& c, const std::string& file, const DeviceConfig& f
     EventTable deviceEvents;
     if (AcquireDeviceData(c.link, c.op, deviceConfig, deviceEvents).failed()) {
         c.io.err << kProgram << ": the device could not be read\n";
+        if (c.opt.json) {
+            c.io.out << "{\"file\":" << JsonString(file) << ",\"equal\":null,\"differences\":null"
+                     << (c.opt.verify ? ",\"registered\":true" : "") << JsonTrailer(c, "") << "}\n";
+        }
         return kExitUnreadable;
     }
     // Yes/no settings compare by meaning: a file may hold 1 where the device says -1.
     const auto found =
         listDifferences(deviceConfig, deviceEvents, fileConfig, fileEvents, YesNoRule::Meaning);
     if (c.opt.json) {
-        PrintDifferencesJson(c.io.out, file, found,
-                             Sides{fileConfig, fileEvents, deviceConfig, deviceEvents});
+        PrintDifferencesJson(
+            c.io.out, file, found, Sides{fileConfig, fileEvents, deviceConfig, deviceEvents},
+            (c.opt.verify ? ",\"registered\":true" : "") + JsonTrailer(c, FirmwareLine(c)));
     } else if (found.empty()) {
         c.io.out << kNoDifference << '\n';
     } else {
@@ -353,9 +397,16 @@ int CmdRegister(Context& c) {
         // the read-back keeps.
         c.foundMode = c.opt.verify && registered ? QueryDeviceMode(c.link) : std::string();
     }
-    if (!registered) return kExitFailed;
+    if (!registered) {
+        if (c.opt.json) {
+            c.io.out << "{\"file\":" << JsonString(c.opt.args[0])
+                     << ",\"registered\":false,\"equal\":null,\"differences\":null"
+                     << JsonTrailer(c, "") << "}\n";
+        }
+        return kExitFailed;
+    }
     if (!c.opt.verify) return kExitOk;
-    c.io.out << '\n';
+    if (!c.opt.json) c.io.out << '\n';
     return CompareWithDevice(c, c.opt.args[0], fileConfig, fileEvents);
 }
 
@@ -373,6 +424,15 @@ int CmdAcquire(Context& c) {
     // The table starts unchanged, so the offer to save is never made.
     const AcquireOutcome outcome = onAcquireClicked(c.link, c.op, c.state, [] { return false; });
     if (!outcome.acquired) return kExitFailed;
+    if (c.opt.args[0] == "-") {  // the file's bytes on standard output
+        const std::vector<uint8_t> bytes = EncodeEventFile(c.state.gtypEvents, c.state.gtypConfig);
+        c.io.out.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        c.io.out.flush();
+        if (c.io.out) return kExitOk;
+        FileFailure(c, "ファイルセーブエラー", "standard output", "cannot write");
+        return kExitFailed;
+    }
     const EventFileResult saved =
         WriteEventFile(c.opt.args[0], c.state.gtypEvents, c.state.gtypConfig);
     if (!saved.ok) {
@@ -452,9 +512,51 @@ int CmdSend(Context& c) {
     return kExitFailed;
 }
 
+std::string SourceWord(PortSource s) {
+    return s == PortSource::Environment ? "environment"
+           : s == PortSource::PortsFile ? "ports-file"
+                                        : "default";
+}
+
+bool LeadsToTerminal(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+void PrintPortsJson(Context& c, const std::vector<DetectedPort>& ports) {
+    std::ostream& out = c.io.out;
+    out << "{\"devices\":[";
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const DetectedPort& p = ports[i];
+        out << (i ? "," : "") << "\n {\"path\":" << JsonString(p.path) << ",\"byId\":[";
+        for (std::size_t k = 0; k < p.byId.size(); ++k)
+            out << (k ? "," : "") << JsonString(p.byId[k]);
+        out << "],\"com\":" << (p.comNumber ? std::to_string(p.comNumber) : "null")
+            << ",\"mayOpen\":" << (p.mayOpen ? "true" : "false")
+            << ",\"group\":" << JsonString(p.group) << ",\"holders\":[";
+        for (std::size_t k = 0; k < p.holders.size(); ++k) {
+            out << (k ? "," : "") << "{\"pid\":" << p.holders[k].pid
+                << ",\"program\":" << JsonString(p.holders[k].program) << "}";
+        }
+        out << "]}";
+    }
+    out << (ports.empty() ? "" : "\n") << "],\"bindings\":[";
+    for (int n = 1; n <= 4; ++n) {
+        const PortBinding b = PortBindingOf(n);
+        out << (n > 1 ? "," : "") << "\n {\"com\":" << n << ",\"path\":" << JsonString(b.path)
+            << ",\"source\":\"" << SourceWord(b.source) << "\",\"origin\":" << JsonString(b.origin)
+            << ",\"present\":" << (LeadsToTerminal(b.path) ? "true" : "false") << "}";
+    }
+    out << "\n]" << JsonTrailer(c, "") << "}\n";
+}
+
 int CmdPorts(Context& c) {
     const UserIdentity user = UserIdentity::Current();
     const auto ports = DetectPorts(SystemPaths{}, PortPath, user);
+    if (c.opt.json) {
+        PrintPortsJson(c, ports);
+        return kExitOk;
+    }
     std::ostream& out = c.io.out;
     if (ports.empty()) out << "No serial devices found.\n";
     for (const DetectedPort& p : ports) {
@@ -481,8 +583,7 @@ int CmdPorts(Context& c) {
     out << "\nPort numbers:\n";
     for (int n = 1; n <= 4; ++n) {
         const PortBinding b = PortBindingOf(n);
-        struct stat st {};
-        const bool present = ::stat(b.path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+        const bool present = LeadsToTerminal(b.path);
         const std::string from = b.source == PortSource::Environment ? "from " + b.origin
                                  : b.source == PortSource::PortsFile ? "from " + b.origin
                                                                      : "default";
@@ -555,9 +656,17 @@ bool WritePdfFile(Context& c, const std::vector<std::string>& lines, std::string
         std::ifstream in(temp, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-        const EventFileResult saved = WriteFileBytes(c.opt.pdf, bytes);
-        ok = saved.ok;
-        if (!ok) error = saved.error;
+        if (c.opt.pdf == "-") {  // the PDF on standard output
+            c.io.out.write(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<std::streamsize>(bytes.size()));
+            c.io.out.flush();
+            ok = static_cast<bool>(c.io.out);
+            if (!ok) error = "cannot write to standard output";
+        } else {
+            const EventFileResult saved = WriteFileBytes(c.opt.pdf, bytes);
+            ok = saved.ok;
+            if (!ok) error = saved.error;
+        }
     }
     ::unlink(temp.c_str());
     return ok;
@@ -692,6 +801,11 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
         } else if (a == "--help" || a == "-h") {
             help = true;
             return opt;
+        } else if (a == "--version") {
+            opt.showVersion = true;
+            return opt;
+        } else if (a == "--progress") {
+            opt.progress = true;
         } else if (a == "--yes" || a == "-y") {
             opt.yes = true;
         } else if (a == "--no" || a == "-n") {
@@ -723,7 +837,10 @@ Options ParseOptions(const std::vector<std::string>& args, bool& help) {
     opt.command = words.front();
     opt.args.assign(words.begin() + 1, words.end());
     if (opt.verify && opt.command != "register") throw UsageError{"--verify belongs to register"};
-    if (opt.json && opt.command != "diff") throw UsageError{"--json belongs to diff"};
+    if (opt.json && opt.command != "diff" && opt.command != "version" && opt.command != "ports" &&
+        !(opt.command == "register" && opt.verify)) {
+        throw UsageError{"--json belongs to diff, register --verify, version and ports"};
+    }
     if (!opt.pdf.empty() && opt.command != "report") throw UsageError{"--pdf belongs to report"};
     if (opt.command == "report" && opt.pdf.empty()) throw UsageError{"report: give --pdf OUT.pdf"};
     auto it = Commands().find(opt.command);
@@ -755,7 +872,14 @@ std::string UsageText() {
       << "  -n, --no         answer No to every question\n"
       << "                   (without either, questions are asked on a terminal and\n"
       << "                   answered No when standard input is not a terminal)\n"
+      << "  --progress       a progress line at every step (on a pipe otherwise at\n"
+      << "                   most one per tenth of the way)\n"
+      << "  --json           diff, register --verify, version and ports: one JSON\n"
+      << "                   document on standard output, stored values beside the\n"
+      << "                   shown ones, with the tool's version, the port and the\n"
+      << "                   firmware; messages then go to standard error\n"
       << "  -h, --help       show this text\n"
+      << "  --version        show the tool's version (no device needed)\n"
       << "\n"
       << "Commands:\n"
       << "  version          check the firmware against this program, then print the\n"
@@ -765,7 +889,7 @@ std::string UsageText() {
       << "  register FILE    load an event file and register its settings and events;\n"
       << "                   the reset offered afterwards is answered by --yes/--no\n"
       << "  acquire FILE     read the settings and all events from the device and\n"
-      << "                   save them as an event file\n"
+      << "                   save them as an event file (\"-\": standard output)\n"
       << "  register --verify FILE\n"
       << "                   register, then read the whole device back and list every\n"
       << "                   difference from the file (exit 0 only when it holds it)\n"
@@ -788,12 +912,13 @@ std::string UsageText() {
       << "                   a commissioning sheet as PDF: the printed event table, the\n"
       << "                   settings in words, the date, the port and, when the device\n"
       << "                   answers, its firmware and the comparison with the file\n"
+      << "                   (\"--pdf -\": standard output)\n"
       << "  ports            list the serial devices (ttyUSB, ttyACM, ttyS with a UART)\n"
       << "                   with their /dev/serial/by-id names, the COM number bound\n"
       << "                   to each, and whether this user may open them\n"
       << "\n"
       << "Messages and questions go to standard output, one paragraph each, with the\n"
-      << "answer taken after every question; progress goes to standard error.\n"
+      << "answer taken after every question; progress and errors go to standard error.\n"
       << "\n"
       << "Exit status: 0 success, 1 failure (the device refused or did not answer, a\n"
       << "file could not be read or written, compare found a difference, a reset or\n"
@@ -815,6 +940,11 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
             io.out << UsageText();
             return kExitOk;
         }
+        if (opt.showVersion) {
+            io.out << kProgram << " " << ToolVersion() << " (" << kProgramTitle << " "
+                   << programVersionText() << ")\n";
+            return kExitOk;
+        }
     } catch (const UsageError& e) {
         io.err << kProgram << ": " << e.text << "\n"
                << "Try '" << kProgram << " --help' for more information.\n";
@@ -830,8 +960,12 @@ int RunCli(const std::vector<std::string>& args, CliIo& io, const TransportFacto
     const AnswerPolicy policy = opt.yes                         ? AnswerPolicy::Yes
                                 : opt.no || !io.stdinIsTerminal ? AnswerPolicy::No
                                                                 : AnswerPolicy::Ask;
-    // With --json standard output carries the JSON alone.
-    CliOperator op(opt.json ? io.err : io.out, io.err, io.in, policy, io.stderrIsTerminal);
+    // With --json, or a file written to standard output ("-"), standard output
+    // carries that alone and the messages go to standard error.
+    const bool dataOnStdout = opt.json || (opt.command == "acquire" && opt.args[0] == "-") ||
+                              (opt.command == "report" && opt.pdf == "-");
+    CliOperator op(dataOnStdout ? io.err : io.out, io.err, io.in, policy, io.stderrIsTerminal,
+                   opt.progress);
 
     const Command& cmd = Commands().at(opt.command);
     Transport* transport = makeTransport(port, io.err);

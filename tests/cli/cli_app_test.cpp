@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_operator.h"
@@ -282,7 +283,7 @@ TEST(CliOperatorTest, MessagesAreParagraphsAndQuestionsShowTheAnswerTaken) {
 TEST(CliOperatorTest, ProgressGoesToStandardErrorOnlyWhileShown) {
     std::ostringstream out, err;
     std::istringstream in;
-    CliOperator op(out, err, in, AnswerPolicy::No);
+    CliOperator op(out, err, in, AnswerPolicy::No, false, true);
     op.ProgressSetValue(0);
     op.ProgressShow();
     op.ProgressSetValue(1);
@@ -292,6 +293,24 @@ TEST(CliOperatorTest, ProgressGoesToStandardErrorOnlyWhileShown) {
     op.ProgressSetValue(5);
     EXPECT_EQ(err.str(), "progress 1/62\nprogress 62/62\n");
     EXPECT_EQ(out.str(), "");
+}
+
+// Not on a terminal: a line per tenth of the way (0 to 62 gives 10 lines),
+// unless every step is asked for.
+TEST(CliOperatorTest, ProgressOnAPipeAtMostOncePerTenth) {
+    for (bool every : {false, true}) {
+        std::ostringstream out, err;
+        std::istringstream in;
+        CliOperator op(out, err, in, AnswerPolicy::No, false, every);
+        op.ProgressShow();
+        for (int v = 0; v <= 62; ++v) op.ProgressSetValue(static_cast<float>(v));
+        op.ProgressHide();
+        const std::string text = err.str();
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        EXPECT_EQ(lines, every ? 63 : 10) << text;
+        EXPECT_EQ(text.substr(0, 14), every ? "progress 0/62\n" : "progress 7/62\n");
+        EXPECT_EQ(text.substr(text.size() - 15), "progress 62/62\n");
+    }
 }
 
 }  // namespace

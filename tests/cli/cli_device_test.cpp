@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -291,7 +292,7 @@ TEST(CliInterrupt, RegistrationStopsAfterTheLineInFlight) {
         const ToolRun r = bench.run({"--yes", "register", file}, pending);
         EXPECT_EQ(r.rc, 128 + sig);
         EXPECT_TRUE(Contains(r.err,
-                             "\nlintor-cli: interrupted after event 4: the device holds events "
+                             "lintor-cli: interrupted after event 4: the device holds events "
                              "1-4 of the file\n"))
             << r.err;
         const auto texts = bench.port.texts();
@@ -433,6 +434,92 @@ TEST(CliPorts, BindingsWithTheirOriginAndPresence) {
         Contains(r.out, "COM4 = " + dir.file("nothing") + "  (from LINTOR_COM4)  (not present)\n"))
         << r.out;
     EXPECT_TRUE(Contains(r.out, "COM1 = /dev/ttyUSB0  (default)")) << r.out;
+}
+
+}  // namespace
+}  // namespace lintor::cli
+
+namespace lintor::cli {
+namespace {
+
+// The conventions of a command-line tool: --version without a device, JSON
+// documents that carry the tool's version, the port and the firmware, and
+// "-" for standard output.
+TEST(CliConventions, VersionWithoutADevice) {
+    FakeTransport none;
+    none.openStatus = {OpenError::NoSuchPort, 0, ""};
+    const ToolRun r = RunOn(none, {"--version"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "lintor-cli 3.3.0 (ORVO-7000 Lintor Version3.03[A])\n");
+    EXPECT_TRUE(none.events.empty());
+}
+
+TEST(CliConventions, JsonDocumentsCarryToolPortAndFirmware) {
+    const std::string trailer =
+        ",\"tool\":\"lintor-cli\",\"toolVersion\":\"3.3.0\",\"port\":\"COM1 (";
+    Bench bench;
+    ToolRun r = bench.run({"version", "--json"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"program\":\"Version3.03[A]\",\"programMajor\":3,", 0), 0u) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"firmwareShown\":\"ORVO-7000_3.03[A]\",\"firmwareMajor\":3,"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"matches\":true" + trailer)) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"firmware\":\"ORVO-7000_3.03[A]\"}\n")) << r.out;
+
+    Bench old("ORVO-7000_2.03[A]");
+    r = old.run({"version", "--json"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out.front(), '{') << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"firmwareMajor\":2,")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"matches\":false")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "LintorとORVO-7000本体のバージョンが不正です。")) << r.err;
+
+    const test::TempDir dir;
+    const std::string file = Save(dir, "table.ovx", Table());
+    r = bench.run({"--no", "register", "--verify", "--json", file});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"file\":", 0), 0u) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"equal\":true,\"differences\":[],\"registered\":true" + trailer))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"firmware\":\"ORVO-7000_3.03[A]\"}\n")) << r.out;
+    EXPECT_TRUE(
+        Contains(r.err, "設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+
+    FakeTransport silent;
+    r = RunOn(silent, {"register", "--verify", "--json", file});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Contains(r.out, "\"registered\":false")) << r.out;
+
+    r = RunOn(silent, {"ports", "--json"});
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out.rfind("{\"devices\":[", 0), 0u) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\n {\"com\":4,\"path\":")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\"firmware\":null}\n")) << r.out;
+
+    EXPECT_EQ(RunOn(silent, {"register", "--json", file}).rc, kExitUsage);
+    EXPECT_EQ(RunOn(silent, {"run", "1", "--json"}).rc, kExitUsage);
+}
+
+TEST(CliConventions, DashIsStandardOutput) {
+    const test::TempDir dir;
+    const EventFileData table = Table();
+    const std::string file = Save(dir, "table.ovx", table);
+    Bench bench;
+    ASSERT_EQ(bench.run({"--no", "register", file}).rc, 0);
+    ToolRun r = bench.run({"acquire", "-"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EventFileData back;
+    const std::vector<uint8_t> bytes(r.out.begin(), r.out.end());
+    ASSERT_TRUE(DecodeEventFile(bytes, back).ok);
+    EXPECT_EQ(back.events[5].Commands[0], "0486400000");
+    EXPECT_EQ(back.config.MoveUnit, table.config.MoveUnit);
+    EXPECT_FALSE(r.err.empty());  // the messages
+
+    r = bench.run({"report", file, "--pdf", "-"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "%PDF-1.4\n");
+    EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
 }  // namespace

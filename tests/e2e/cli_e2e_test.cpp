@@ -224,7 +224,9 @@ TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     CliResult same =
         RunCliOn(sim, {"diff", "--json", QString::fromStdString(WriteFixture(registered))});
     EXPECT_EQ(same.rc, 0) << same.out;
-    EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[]}")) << same.out;
+    EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[],\"tool\":\"lintor-cli\""))
+        << same.out;
+    EXPECT_TRUE(Contains(same.out, "\"firmware\":\"ORVO-7000_3.03[A]\"}\n")) << same.out;
 }
 
 TEST(CliE2E, DiffUsageAndUnreadableDevice) {
@@ -253,7 +255,10 @@ TEST(CliE2EFaults, DiffAndVerifyAgainstASilentDevice) {
 
     CliResult json = RunCliOn(sim, {"diff", "--json", QString::fromStdString(file)});
     EXPECT_EQ(json.rc, 3);
-    EXPECT_EQ(json.out, "");  // the message goes to standard error
+    // The message goes to standard error; the document says nothing was compared.
+    EXPECT_EQ(json.out.rfind("{\"file\":", 0), 0u) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"equal\":null,\"differences\":null,")) << json.out;
+    EXPECT_TRUE(Contains(json.err, "ORVO-7000詳細設定情報取得失敗")) << json.err;
 
     CliResult verify = RunCliOn(sim, {"register", "--verify", QString::fromStdString(file)});
     EXPECT_EQ(verify.rc, 1);  // the registration itself failed
@@ -363,8 +368,8 @@ TEST(CliE2E, InterruptedRegistrationSaysWhereItStopped) {
     const std::string file = WriteFixture(Fixture());
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "register",
-                              QString::fromStdString(file)});
+    p.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "--progress",
+                              "register", QString::fromStdString(file)});
     ASSERT_TRUE(p.waitForStarted(5000));
     QByteArray err;
     for (int i = 0; i < 200 && !err.contains("progress 3/62"); ++i) {
