@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <csignal>
 #include <cstdlib>
@@ -357,6 +360,38 @@ TEST(CliE2E, ReportWritesExactlyTheNameGiven) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"\x83\x65\x83\x58\x83\x67.pdf"});
+}
+
+// Every --json document parses as JSON and names the tool, its version, the
+// port and the firmware.
+TEST(CliE2E, JsonDocumentsParse) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const QString file = QString::fromStdString(WriteFixture(Fixture()));
+    const std::vector<QStringList> runs = {
+        {"--no", "register", "--verify", "--json", file},
+        {"diff", "--json", file},
+        {"version", "--json"},
+        {"ports", "--json"},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CliResult r = RunCliOn(sim, args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+        ASSERT_TRUE(doc.isObject()) << error.errorString().toStdString() << "\n" << r.out;
+        const QJsonObject o = doc.object();
+        EXPECT_EQ(o["tool"].toString(), "lintor-cli");
+        EXPECT_EQ(o["toolVersion"].toString(), "3.3.0");
+        EXPECT_TRUE(o["port"].toString().contains(QString::fromStdString(sim.path())));
+        if (args[0] == "ports") {
+            EXPECT_TRUE(o["firmware"].isNull());
+            EXPECT_EQ(o["bindings"].toArray().size(), 4);
+        } else {
+            EXPECT_EQ(o["firmware"].toString(), "ORVO-7000_3.03[A]");
+        }
+    }
 }
 
 // Ctrl-C during a registration: the line in flight is finished, the tool
