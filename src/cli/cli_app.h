@@ -12,6 +12,8 @@
 
 namespace lintor::cli {
 
+// A run stopped by a signal exits with 128 + the signal's number (130 for
+// SIGINT, 143 for SIGTERM).
 enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreadable = 3 };
 
 struct CliIo {
@@ -20,6 +22,10 @@ struct CliIo {
     std::istream& in;
     bool stdinIsTerminal = false;
     bool stderrIsTerminal = false;
+    // The number of a signal (SIGINT, SIGTERM) that asked the run to stop, 0
+    // while none did. Asked before every line sent to the device: the line in
+    // flight is finished, nothing more of the command's work is sent.
+    std::function<int()> pendingSignal = {};
 };
 
 // Gives the transport for the chosen port; it must outlive RunCli. A null
