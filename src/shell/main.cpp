@@ -10,6 +10,7 @@
 #include "graph/dbus_graph_object.h"
 #include "link/serial_transport.h"
 #include "shell/shell.h"
+#include "ui/focus_return.h"
 #include "ui/ui_setup.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("lintor");
     lintor::SetUpJapaneseUi(app);
+    lintor::FocusReturn::Install(app);
 
     // The command line as one text, without the program's own name.
     QStringList args = QApplication::arguments();
