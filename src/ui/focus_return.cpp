@@ -39,8 +39,8 @@ void FocusReturn::Install(QApplication& app) {
 
 QWidget* FocusReturn::BoxParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (instance_ && instance_->returnedTo_ && instance_->returnedTo_->isVisible() &&
-        instance_->returnedAt_.isValid() && instance_->returnedAt_.elapsed() < kReturnMs) {
+    if (instance_ && instance_->holding_ && instance_->returnedTo_ &&
+        instance_->returnedTo_->isVisible() && instance_->returnedAt_.elapsed() < kReturnMs) {
         return instance_->returnedTo_;
     }
     return QApplication::activeWindow();

@@ -23,8 +23,9 @@ public:
     static void Install(QApplication& app);
 
     // The window a box about to be shown comes from: the modal box in
-    // front, else the window the last box returned to when the window
-    // manager has not given it the focus back yet, else the active window.
+    // front, else the window the last box returned to while the window
+    // manager may not have given it the focus back yet (no key or click
+    // since), else the active window.
     static QWidget* BoxParent();
 
 protected:

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -220,7 +221,9 @@ TEST_F(ConsoleFixture, TabLeavesTheCommandBoxAndDeleteEdits) {
     box()->setFocus();
     box()->setEditText("0280FF");
     edit()->setCursorPosition(4);
-    QTest::keyClick(box(), Qt::Key_Delete);
+    // Delete as X11 gives it: the key with the text DEL (0x7F).
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(box(), &del);
     EXPECT_EQ(box()->currentText(), "0280F");
     QTest::keyClick(box(), Qt::Key_Tab);
     EXPECT_NE(w->focusWidget(), box());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -222,6 +223,14 @@ TEST_F(FocusFixture, EnterEnterInTheBuilderRegistersTheCommand) {
     EXPECT_TRUE(h.op.messages.empty());
 }
 
+// Delete as X11 gives it: the key with the text DEL (0x7F).
+void pressDelete(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
 // Delete edits a filtered box as in any other box; the filters judge
 // typed characters only.
 TEST_F(FocusFixture, DeleteWorksInEveryFilteredBox) {
@@ -245,7 +254,7 @@ TEST_F(FocusFixture, DeleteWorksInEveryFilteredBox) {
         e->setFocus();
         e->setText(c.text);
         e->setCursorPosition(1);
-        QTest::keyClick(e, Qt::Key_Delete);
+        pressDelete(e);
         EXPECT_EQ(e->text(), c.after);
     }
 }

@@ -78,14 +78,28 @@ expect_focus() {
     if wait_focus "$1"; then echo "focus after $2: $(focused)"; else fail "focus after $2 is on '$(focused)', not $1"; fi
 }
 
-"$LINTOR" >"$WORK/lintor.out" 2>&1 &
-APP=$!
-MAIN="$(wait_window '^ORVO-7000 Lintor$' "$APP")" || { echo "no main window"; exit 1; }
-LIST="$(wait_window '^登録イベント一覧' "$APP")" || { echo "no event list"; exit 1; }
-sleep 1   # framed and placed
-shot start
+# A fresh program for each window, so that each part stands on its own.
+APP=""
+start_app() {
+    [ -n "$APP" ] && { kill -KILL "$APP" 2>/dev/null; wait "$APP" 2>/dev/null; }
+    "$LINTOR" >>"$OUT/kb_lintor.out" 2>&1 &
+    APP=$!
+    MAIN="$(wait_window '^ORVO-7000 Lintor$' "$APP")" || { echo "no main window"; exit 1; }
+    LIST="$(wait_window '^登録イベント一覧' "$APP")" || { echo "no event list"; exit 1; }
+    # Framed and placed: the list sits just below the main window's frame.
+    local mx my mw mh lx ly lw lh
+    for _ in $(seq 1 50); do
+        read -r mx my mw mh < <(frame_of "$MAIN")
+        read -r lx ly lw lh < <(frame_of "$LIST")
+        [ "$ly" -eq $((my + mh)) ] && [ "$my" -eq 0 ] && break
+        sleep 0.1
+    done
+    shot "start_$1"
+}
+rm -f "$OUT/kb_lintor.out"
 
 # ---- Event list -----------------------------------------------------------
+start_app list
 click "$LIST" 40 100             # event 05
 wait_focus '^登録イベント一覧' || fail "the click did not focus the event list"
 xdotool key Delete
@@ -106,6 +120,7 @@ wait_no_box || fail "the save question stayed"
 expect_focus '^登録イベント一覧' "the save question"
 
 # ---- Editor and builder -------------------------------------------------------
+start_app editor
 xdotool mousemove --sync --window "$LIST" 40 74 click 1 sleep 0.3 click --repeat 2 --delay 80 1
 EDITOR="$(wait_window '^イベント詳細03$' "$APP")" || fail "no editor on event 03"
 BUILDER="$(wait_window '^コマンド一覧$' "$APP")" || fail "no builder beside the editor"
@@ -143,7 +158,6 @@ if [ -n "$EDITOR" ] && [ -n "$BUILDER" ]; then
     wait_no_box || fail "the second register message stayed"
     wait_sim_count "REGIST 03" 2 || fail "event 03 was not registered twice"
     grep -q 'answered with "REGIST 03 .*0485' "$WORK/sim.err" || fail "the builder's command did not reach event 03"
-    grep -q 'answered with "REGIST 03 .*keys\|answered with "REGIST 03' "$WORK/sim.err" >/dev/null
     expect_focus '^イベント詳細03$' "the second message"
     shot editor_before_escape
     xdotool key Escape            # Cancel
@@ -151,6 +165,7 @@ if [ -n "$EDITOR" ] && [ -n "$BUILDER" ]; then
 fi
 
 # ---- Settings -----------------------------------------------------------------
+start_app settings
 click "$LIST" 480 380             # ORVO-7000詳細設定
 SETTINGS="$(wait_window '^ORVO-7000詳細設定$' "$APP")" || fail "no settings window"
 if [ -n "$SETTINGS" ]; then
@@ -172,10 +187,11 @@ if [ -n "$SETTINGS" ]; then
 fi
 
 # ---- Console --------------------------------------------------------------------
+start_app console
 click "$MAIN" 121 61              # DIRECT
 CONSOLE="$(wait_window '^コマンド発行$' "$APP")" || fail "no console in DIRECT mode"
 if [ -n "$CONSOLE" ]; then
-    sleep 0.5
+    wait_focus '^コマンド発行$' || fail "the console did not get the focus in DIRECT mode"
     click "$CONSOLE" 150 18       # the command box
     xdotool key ctrl+a BackSpace
     xdotool type --delay 20 "028099"
@@ -191,10 +207,9 @@ if [ -n "$CONSOLE" ]; then
     grep -q 'answered with "028011' "$WORK/sim.err" && fail "Tab did not leave the command box"
     shot console_sent
 fi
-click "$MAIN" 27 61               # SET again
-wait_window '^登録イベント一覧' "$APP" >/dev/null || fail "no event list after SET"
 
 # ---- Log window -----------------------------------------------------------------
+start_app log
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 xdotool key alt+f
 sleep 0.4
@@ -213,10 +228,9 @@ if [ -n "$LOG" ]; then
     echo "log frame ${w0}x$h0, asked 200x120 inside: ${w1}x$h1"
     [ "$w1" -ge "$w0" ] && [ "$h1" -ge "$h0" ] || fail "the log window shrank below its design size"
     shot log_window
-    xdotool key Tab Return        # cmdOK after cmdRefresh? either hides or refreshes
 fi
 
-cat "$WORK/lintor.out" >"$OUT/lintor.out"; kill -KILL "$APP" 2>/dev/null || true
+kill -KILL "$APP" 2>/dev/null || true
 kill "$OB" 2>/dev/null || true
 exit $FAIL
 INNER
