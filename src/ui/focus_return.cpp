@@ -66,10 +66,12 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow()) return false;
     if (event->type() == QEvent::WindowActivate) {
-        // The window manager hands the focus to a window of its own choice
-        // when the box goes, sometimes only after the window it came from
-        // was activated: that window is activated again.
-        if (holding_ && returnedTo_ && w != returnedTo_ && !isModalBox(w) &&
+        // The window manager hands the focus to the main window (the one
+        // window without an owner) when the box goes, sometimes only after
+        // the window the box came from was activated: that window is
+        // activated again. A window the program itself brings forward (a
+        // tool window) is left alone.
+        if (holding_ && returnedTo_ && w != returnedTo_ && !w->parentWidget() &&
             returnedTo_->isVisible() && returnedAt_.elapsed() < kHoldMs) {
             returnedTo_->activateWindow();
         }

@@ -100,7 +100,7 @@ rm -f "$OUT/kb_lintor.out"
 
 # ---- Event list -----------------------------------------------------------
 start_app list
-click "$LIST" 40 100             # event 05
+click "$LIST" 40 100             # event 04
 wait_focus '^登録イベント一覧' || fail "the click did not focus the event list"
 xdotool key Delete
 wait_box || fail "no question after Delete in the grid"
