@@ -11,10 +11,11 @@
 #    buttons, Enter presses one;
 #  - editor: a comment typed, "ORVO-7000へ登録" clicked, its message closed
 #    with Enter; Enter presses the button again, Esc closes the editor;
-#  - builder: a click into a parameter box selects its text, a too small
-#    rate typed, Enter, Enter: the failed check's message; after Enter the
-#    focus is back in that box, which takes the corrected rate; Enter, Enter
-#    writes the command into the editor;
+#  - builder: a click into a full parameter box selects its text, so that
+#    a rate typed replaces it, also when the click comes back from the
+#    editor; a too small rate, Enter, Enter: the failed check's message;
+#    after Enter the focus is back in that box, which takes the corrected
+#    rate; Enter, Enter writes the command into the editor;
 #  - settings: "ORVO-7000へ登録" clicked, its question and message closed by
 #    keys; Enter registers once more;
 #  - console: Delete edits the command, Tab leaves the box for "発行",
@@ -133,10 +134,13 @@ if [ -n "$EDITOR" ] && [ -n "$BUILDER" ]; then
     click "$EDITOR" 200 194
     click "$EDITOR" 200 170
     sleep 0.3
-    click "$BUILDER" 300 98       # the rate box: its whole text is selected
-    xdotool type --delay 20 "5"   # below 123 pps
+    click "$BUILDER" 300 98       # the rate box, full: its whole text is selected
+    xdotool type --delay 20 "2000"
+    click "$EDITOR" 150 290       # away to the editor, and back into the rate box,
+    click "$BUILDER" 300 98       # still the builder's focus: its text is selected
+    xdotool type --delay 20 "5"   # below 123 pps (not 20005)
     xdotool key Return Return     # to 登録, and press it
-    wait_box || fail "Enter, Enter in the builder raised no check message"
+    wait_box || fail "Enter, Enter in the builder raised no check message (rate not replaced?)"
     shot builder_check_message
     xdotool key Return
     wait_no_box || fail "the check message stayed"
@@ -144,7 +148,6 @@ if [ -n "$EDITOR" ] && [ -n "$BUILDER" ]; then
     xdotool key ctrl+a
     xdotool type --delay 20 "1000"
     xdotool key Return Return     # registers into command 1
-    sleep 0.3
     shot builder_registered
     click "$EDITOR" 80 316        # ORVO-7000へ登録
     wait_box || fail "no message after registering the event"
