@@ -75,7 +75,7 @@ frmCommand::frmCommand(WindowContext& context)
                                              twips(3240, 1320 + 600 * i, 2640, 300));
     }
     cmdRegist_ = makeControl<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
-    cmdRegist_->setAutoDefault(false);
+    cmdRegist_->setAutoDefault(true);
 
     // Key filters: Enter moves on to "登録"; the rest as the kind wants.
     auto toRegist = [this] { cmdRegist_->setFocus(); };

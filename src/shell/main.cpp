@@ -13,6 +13,7 @@
 #include "link/identity.h"
 #include "link/serial_transport.h"
 #include "shell/shell.h"
+#include "ui/focus_return.h"
 #include "ui/ui_setup.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("lintor");
     lintor::SetUpJapaneseUi(app);
+    lintor::FocusReturn::Install(app);
 
     // The command line as one text, without the program's own name.
     QStringList args = QApplication::arguments();

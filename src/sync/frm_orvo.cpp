@@ -163,6 +163,8 @@ frmORVO::frmORVO(WindowContext& context)
     connect(cmdCancel_, &QPushButton::clicked, this, &frmORVO::cmdCancelClick);
     connect(cmdRegist_, &QPushButton::clicked, this, &frmORVO::cmdRegistClick);
     connect(cmdInitialize_, &QPushButton::clicked, this, &frmORVO::cmdInitializeClick);
+    // Enter presses the focused button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
     txtAuto_->installEventFilter(this);
     txtInitialize_->installEventFilter(this);
     cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
@@ -255,10 +257,16 @@ bool frmORVO::checkForm() {
     return false;
 }
 
+// The builder served the initial setting: with the editor shown it goes back
+// to the editor (its list, its command, beside it; hidden for the kinds
+// without commands), otherwise it is hidden.
 void frmORVO::hideBuilderUnlessEditorShown() {
     if (!ctx_.windows) return;
     EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
-    if (editor && editor->widget()->isVisible()) return;
+    if (editor && editor->widget()->isVisible()) {
+        editor->RestoreToolWindows();
+        return;
+    }
     if (CommandBuilderWindow* builder = ctx_.windows->frmCommand.loaded()) {
         builder->widget()->hide();
     }
@@ -293,6 +301,7 @@ void frmORVO::cmdRegistClick() {
     onConfigRegistClicked(ctx_.link, ctx_.op, ctx_.state, form());
     if (ctx_.readAllEvents) ctx_.readAllEvents();
     setControlsEnabled(true);
+    cmdRegist_->setFocus();
 }
 
 void frmORVO::cmdInitializeClick() {
