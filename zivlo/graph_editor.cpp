@@ -28,6 +28,9 @@ using lintor::MotionField;
 namespace {
 
 constexpr int kSamples = 160;
+const QColor kVelocityColour(0x1f, 0x5f, 0xbf);
+const QColor kPositionColour(0x20, 0x90, 0x40);
+const QColor kTopRateColour(0xc0, 0x40, 0x40);
 
 QString Utf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
@@ -47,12 +50,17 @@ double NiceStep(double span) {
     return 10 * p;
 }
 
-// The axis spans min..max with ticks at round values from 0.
+// The axis spans min..max with ticks at round values from 0. The chart lays
+// out every tick as soon as the range or the interval changes, at a cost that
+// grows with the square of their count: the interval is never set small while
+// the range is wide, nor the range wide while the interval is small. The
+// larger of the old and new interval goes first, then the range, then the new
+// interval, so that no step holds more ticks than the old or the new axis.
 void SetAxis(QValueAxis* a, double min, double max) {
+    const double step = NiceStep(max - min);
+    if (step > a->tickInterval()) a->setTickInterval(step);
     a->setRange(min, max);
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setTickAnchor(0);
-    a->setTickInterval(NiceStep(max - min));
+    if (step != a->tickInterval()) a->setTickInterval(step);
 }
 
 QValueAxis* MakeAxis(const QString& title, const char* name) {
@@ -60,7 +68,11 @@ QValueAxis* MakeAxis(const QString& title, const char* name) {
     a->setObjectName(QString::fromLatin1(name));
     a->setTitleText(title);
     a->setLabelFormat(QStringLiteral("%.6g"));
-    a->setTickCount(6);
+    // Round ticks from 0, starting as 0..1 in steps of 0.2 (see SetAxis).
+    a->setRange(0, 1);
+    a->setTickInterval(0.2);
+    a->setTickAnchor(0);
+    a->setTickType(QValueAxis::TicksDynamic);
     return a;
 }
 
@@ -191,6 +203,12 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblError_->setMinimumHeight(fontMetrics().height() * 3);
     lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(lblError_);
+    lblBlock_ = new QLabel(this);
+    lblBlock_->setObjectName(QStringLiteral("lblBlock"));
+    lblBlock_->setWordWrap(true);
+    lblBlock_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    lblBlock_->hide();
+    left->addWidget(lblBlock_);
     left->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -205,7 +223,15 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     left->addLayout(buttons);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         refresh();
-        if (valid()) accept();
+        if (!valid() || !blockProblem_.isEmpty()) return;
+        if (handOver) {
+            const QString problem = handOver();
+            if (!problem.isEmpty()) {
+                setBlockProblem(problem);
+                return;
+            }
+        }
+        accept();
     });
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -222,19 +248,19 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         chart->setBackgroundRoundness(0);
         view = new QChartView(chart, this);
         view->setObjectName(QString::fromLatin1(name));
-        view->setRenderHint(QPainter::Antialiasing);
+        view->setRenderHint(QPainter::Antialiasing, false);
         view->setMinimumSize(520, 250);
     };
     makeChart(QStringLiteral("速度 − 時間"), velocityChart_, chtVelocity_, "chtVelocity");
     makeChart(QStringLiteral("位置 − 時間"), positionChart_, chtPosition_, "chtPosition");
     velocitySeries_ = new QLineSeries;
-    velocitySeries_->setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 2));
+    velocitySeries_->setPen(QPen(kVelocityColour, 2));
     topRateSeries_ = new QLineSeries;
-    topRateSeries_->setPen(QPen(QColor(0xc0, 0x40, 0x40), 1, Qt::DashLine));
+    topRateSeries_->setPen(QPen(kTopRateColour, 1, Qt::DashLine));
     topRateSeries_->setName(QStringLiteral("高速パルス速度（到達しない）"));
     velocitySeries_->setName(QStringLiteral("速度"));
     positionSeries_ = new QLineSeries;
-    positionSeries_->setPen(QPen(QColor(0x20, 0x90, 0x40), 2));
+    positionSeries_->setPen(QPen(kPositionColour, 2));
     velocityChart_->addSeries(velocitySeries_);
     velocityChart_->addSeries(topRateSeries_);
     positionChart_->addSeries(positionSeries_);
@@ -252,6 +278,12 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     }
     positionSeries_->attachAxis(positionTime_);
     positionSeries_->attachAxis(positionValue_);
+    lblPlotNote_ = new QLabel(this);
+    lblPlotNote_->setObjectName(QStringLiteral("lblPlotNote"));
+    lblPlotNote_->setWordWrap(true);
+    lblPlotNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblPlotNote_->hide();
+    plots->addWidget(lblPlotNote_);
     plots->addWidget(chtVelocity_, 1);
     plots->addWidget(chtPosition_, 1);
 
@@ -424,13 +456,23 @@ void GraphEditor::updateSummary() {
     }
     lblError_->setText(errorText());
     markField(parsed_ ? check_.field : parseField_);
-    cmdOK_->setEnabled(valid());
+    cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
+}
+
+void GraphEditor::setBlockProblem(const QString& text) {
+    blockProblem_ = text;
+    lblBlock_->setText(text);
+    lblBlock_->setVisible(!text.isEmpty());
+    cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
 }
 
 void GraphEditor::updatePlot() {
+    // An invalid design is not drawn: the plot keeps the last valid motion,
+    // greyed, with the reason above it.
+    setPlotStale(!valid());
+    if (!valid()) return;
     QList<QPointF> v, x, top;
-    // An invalid design is not drawn: the plot shows only what would run.
-    const bool show = valid() && profile_.totalTime() > 0;
+    const bool show = profile_.totalTime() > 0;
     double tEnd = 1, vMax = 1, xMin = 0, xMax = 1;
     if (show) {
         const auto points = lintor::SampleProfile(profile_, kSamples);
@@ -464,6 +506,29 @@ void GraphEditor::updatePlot() {
     SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
     positionValue_->setTitleText(
         QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
+}
+
+void GraphEditor::setPlotStale(bool stale) {
+    const QString note = stale ? errorText() : QString();
+    if (stale == plotStale_ && note == plotNote_) return;
+    plotStale_ = stale;
+    plotNote_ = note;
+    const QColor grey(0xa0, 0xa0, 0xa0);
+    const std::pair<QLineSeries*, QColor> series[] = {
+        {velocitySeries_, kVelocityColour},
+        {positionSeries_, kPositionColour},
+        {topRateSeries_, kTopRateColour},
+    };
+    for (const auto& [s, colour] : series) {
+        QPen pen = s->pen();
+        pen.setColor(stale ? grey : colour);
+        s->setPen(pen);
+    }
+    const QString stamp = stale ? QStringLiteral("（前回の有効な動作）") : QString();
+    velocityChart_->setTitle(QStringLiteral("速度 − 時間") + stamp);
+    positionChart_->setTitle(QStringLiteral("位置 − 時間") + stamp);
+    lblPlotNote_->setText(note);
+    lblPlotNote_->setVisible(stale);
 }
 
 lintor::GraphShare GraphEditor::editedShare() const {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "graph/motion_design.h"
 #include "model/graph_params.h"
@@ -41,9 +42,18 @@ public:
     // The profile shown.
     const lintor::MotionProfile& profile() const { return profile_; }
 
+    // The plot shows the last valid design, greyed (the entries are invalid).
+    bool plotStale() const { return plotStale_; }
     // The plotted velocity and position series.
     QLineSeries* velocitySeries() const { return velocitySeries_; }
     QLineSeries* positionSeries() const { return positionSeries_; }
+
+    // Run by OK with valid entries before the window closes: "" when the
+    // design was handed over, else the reason, shown while the window stays.
+    std::function<QString()> handOver;
+    // A problem outside the entries (the shared block) that keeps OK shut;
+    // "" for none.
+    void setBlockProblem(const QString& text);
 
     // Recomputes the profile from the entries and redraws the plot.
     void refresh();
@@ -62,6 +72,8 @@ private:
     void updatePlot();
     void updateSummary();
     void markField(lintor::MotionField f);
+    // Greys the plot (and names the reason) while the entries are invalid.
+    void setPlotStale(bool stale);
 
     lintor::GraphShare loaded_;
     lintor::MotionDesign design_;
@@ -108,6 +120,11 @@ private:
     QValueAxis* velocityRate_ = nullptr;
     QValueAxis* positionTime_ = nullptr;
     QValueAxis* positionValue_ = nullptr;
+    QLabel* lblPlotNote_ = nullptr;
+    QLabel* lblBlock_ = nullptr;
+    QString blockProblem_;
+    bool plotStale_ = false;
+    QString plotNote_;
     bool finishing_ = false;
 };
 

@@ -24,6 +24,9 @@ class GraphService : public QObject, protected QDBusContext {
     Q_PROPERTY(QString Command3 READ command3)
     Q_PROPERTY(QString Command4 READ command4)
     Q_PROPERTY(int Status READ status WRITE setStatus)
+    // The shared block this session's tool uses; the tool sets it right
+    // after it has made its object.
+    Q_PROPERTY(QString BlockName READ blockName WRITE setBlockName)
 
 public:
     explicit GraphService(std::string blockName = std::string(lintor::kSharedBlockName),
@@ -36,6 +39,14 @@ public:
     QString command4() const { return commands_[3]; }
     int status() const { return status_; }
     void setStatus(int status) { status_ = status; }
+    QString blockName() const { return QString::fromStdString(blockName_); }
+    // Refused (a D-Bus error to the caller) unless it is a shared-memory
+    // name: a leading slash, no other, at most 200 characters.
+    void setBlockName(const QString& name);
+
+    // What went wrong with the block at the last LoadParams ("" nothing):
+    // the designer shows it and keeps OK shut.
+    const QString& blockProblem() const { return blockProblem_; }
 
     // The block as last taken from the shared memory (or as edited).
     const lintor::GraphShare& share() const { return share_; }
@@ -45,9 +56,11 @@ public:
     bool editing() const;
 
 public Q_SLOTS:
-    // Takes the parameters from the shared block (defaults when it is missing).
+    // Takes the parameters from the shared block (defaults when it is
+    // missing or unreadable: the designer then says so).
     void LoadParams();
-    // Shows the editing window with the parameters taken last.
+    // Shows the editing window with the parameters taken last. Returns at
+    // once: the window comes up when the event loop next runs.
     void ShowGraph();
     // Forgets the current motion and closes the editing window.
     void ResetGraph();
@@ -60,14 +73,20 @@ Q_SIGNALS:
 
 private:
     void noteCaller();
+    void presentEditor(quint64 ticket);
     void finish(bool accepted);
-    bool writeBlock();
+    // Writes the design into the block; the reason when it cannot.
+    QString writeBlock(const lintor::GraphShare& share);
+    QString problemText(int error) const;
 
     std::string blockName_;
     lintor::GraphShare share_;
     std::array<QString, 4> commands_;
     int status_ = 0;
+    QString blockProblem_;
     GraphEditor* editor_ = nullptr;
+    quint64 showTicket_ = 0;
+    bool showPending_ = false;
 };
 
 }  // namespace zivlo

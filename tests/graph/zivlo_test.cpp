@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QValueAxis>
 
 #include "graph/motion_design.h"
 #include "graph/shared_block.h"
@@ -50,6 +51,10 @@ protected:
     GraphEditor* open() {
         service.LoadParams();
         service.ShowGraph();
+        // The window comes up (or is filled again) after the call has returned.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return service.editor() && service.editor()->isVisible(); }, 10000));
         GraphEditor* e = service.editor();
         EXPECT_TRUE(e && e->isVisible());
         return e;
@@ -106,6 +111,57 @@ TEST_F(ZivloTest, AnOrdinaryEventOpensWithADefaultMotionAndOkHandsItBack) {
     EXPECT_EQ(back.Params.IntParams[20], -42);
     EXPECT_EQ(back.Params.RealParams[2], 32.0);
     EXPECT_EQ(lintor::LoadMotion(back.Params, kRev200), expected);
+}
+
+TEST_F(ZivloTest, ShowGraphAnswersBeforeTheWindowIsMadeOrDrawn) {
+    service.LoadParams();
+    service.ShowGraph();
+    EXPECT_EQ(service.editor(), nullptr) << "nothing is built or drawn inside the call";
+    EXPECT_TRUE(service.editing()) << "a window on its way keeps the program alive";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return service.editor() && service.editor()->isVisible(); }, 10000));
+    ASSERT_TRUE(service.editor() && service.editor()->isVisible());
+
+    // A reset that comes before the window would be shown cancels it.
+    service.ResetGraph();
+    service.LoadParams();
+    service.ShowGraph();
+    service.ResetGraph();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(service.editor()->isVisible());
+    EXPECT_FALSE(service.editing());
+}
+
+TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew) {
+    GraphEditor* e = open();
+    auto ticks = [e] {
+        int most = 0;
+        for (QValueAxis* a : e->findChildren<QValueAxis*>()) {
+            const double n = (a->max() - a->min()) / a->tickInterval();
+            most = std::max(most, static_cast<int>(n));
+        }
+        return most;
+    };
+    const QList<QPointF> before = e->velocitySeries()->points();
+    auto* top = Find<QLineEdit>(e, "txtTopRate");
+    top->selectAll();
+    QTest::keyClick(top, Qt::Key_Delete);  // empty: invalid
+    EXPECT_TRUE(e->plotStale());
+    EXPECT_EQ(e->velocitySeries()->points(), before) << "the last valid motion stays";
+    EXPECT_TRUE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
+    EXPECT_EQ(Find<QLabel>(e, "lblPlotNote")->text(), e->errorText());
+    for (const char* c : {"6", "0", "0"}) {  // 6, 60, 600: all below the start rate
+        QTest::keyClicks(top, QString::fromLatin1(c));
+        EXPECT_TRUE(e->plotStale()) << top->text().toStdString();
+        EXPECT_EQ(e->velocitySeries()->points(), before);
+    }
+    QTest::keyClicks(top, QStringLiteral("0"));  // 6000
+    EXPECT_FALSE(e->plotStale());
+    EXPECT_FALSE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
+    double peak = 0;
+    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    EXPECT_NEAR(peak, 6000, 10) << "the register's rate near 6000";
+    EXPECT_LE(ticks(), 12) << "never more than a few dozen ticks";
 }
 
 TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
@@ -263,14 +319,41 @@ TEST_F(ZivloTest, AnExchangeStartedAgainStartsOverAndResetGraphClosesTheWindow) 
     EXPECT_EQ(service.command1(), "");
 }
 
-TEST_F(ZivloTest, WithoutTheBlockItWorksOnDefaultsAndGivesNoResult) {
+TEST_F(ZivloTest, AMissingBlockIsNamedAndOkStaysShut) {
     block.Close();  // the tool's block is gone
     GraphEditor* e = open();
-    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(mm)");
-    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
-    EXPECT_EQ(service.status(), -1) << "the result could not be handed over";
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(mm)") << "defaults to look at";
+    EXPECT_FALSE(service.blockProblem().isEmpty());
+    auto* problem = Find<QLabel>(e, "lblBlock");
+    EXPECT_TRUE(problem->isVisibleTo(e));
+    EXPECT_TRUE(problem->text().contains(QString::fromStdString(name))) << "names the block";
+    EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
+    QTest::keyClick(Find<QLineEdit>(e, "txtTravel"), Qt::Key_Return);
+    EXPECT_TRUE(e->isVisible()) << "no silent end";
+    EXPECT_EQ(service.status(), 0);
     SharedBlock probe(name, SharedBlock::Mode::OpenExisting);
     EXPECT_FALSE(probe.Create()) << "the graph program never creates the block";
+    QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
+    EXPECT_EQ(service.status(), -1);
+}
+
+TEST_F(ZivloTest, ABlockGoneBeforeOkKeepsTheWindowOpenAndSaysSo) {
+    GraphEditor* e = open();
+    block.Close();  // the tool has gone since the design was loaded
+    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(service.status(), 0) << "no result, no silent cancel";
+    EXPECT_TRUE(Find<QLabel>(e, "lblBlock")->isVisibleTo(e));
+    EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
+}
+
+TEST_F(ZivloTest, TheBlockNameTakesOnlySharedMemoryNames) {
+    service.setBlockName(QStringLiteral("/elsewhere"));
+    EXPECT_EQ(service.blockName(), "/elsewhere");
+    for (const char* bad : {"", "/", "noslash", "/a/b"}) {
+        service.setBlockName(QString::fromLatin1(bad));
+        EXPECT_EQ(service.blockName(), "/elsewhere") << bad;
+    }
 }
 
 }  // namespace
