@@ -63,6 +63,13 @@ void SetAxis(QValueAxis* a, double min, double max) {
     if (step != a->tickInterval()) a->setTickInterval(step);
 }
 
+// An amount as the boxes take it: up to four decimals, no trailing zeros.
+QString AmountText(double v) {
+    QString t = QString::number(v, 'f', 4);
+    if (t.contains(QLatin1Char('.'))) t.remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
+}
+
 QValueAxis* MakeAxis(const QString& title, const char* name) {
     auto* a = new QValueAxis;
     a->setObjectName(QString::fromLatin1(name));
@@ -173,9 +180,23 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     travel->addWidget(lblTravel_, 2, 0);
     travel->addWidget(txtTravel_, 2, 1);
     travel->addWidget(lblTravelPulses_, 2, 2);
+    // An absolute target runs from a start position (not in the commands:
+    // the time and the plot use it).
+    txtStartPosition_ = new QLineEdit(fraTravel);
+    txtStartPosition_->setObjectName(QStringLiteral("txtStartPosition"));
+    txtStartPosition_->setMaxLength(16);
+    txtStartPosition_->setAlignment(Qt::AlignRight);
+    txtStartPosition_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), txtStartPosition_));
+    connect(txtStartPosition_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    lblStartPosition_ = new QLabel(fraTravel);
+    lblStartPosition_->setObjectName(QStringLiteral("lblStartPosition"));
+    lblStartPosition_->setBuddy(txtStartPosition_);
+    travel->addWidget(lblStartPosition_, 3, 0);
+    travel->addWidget(txtStartPosition_, 3, 1);
     lblMoveUnit_ = new QLabel(fraTravel);
     lblMoveUnit_->setObjectName(QStringLiteral("lblMoveUnit"));
-    travel->addWidget(lblMoveUnit_, 3, 0, 1, 3);
+    travel->addWidget(lblMoveUnit_, 4, 0, 1, 3);
     left->addWidget(fraTravel);
 
     // What the motion comes to.
@@ -203,6 +224,11 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblError_->setMinimumHeight(fontMetrics().height() * 3);
     lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(lblError_);
+    lblWarning_ = new QLabel(this);
+    lblWarning_->setObjectName(QStringLiteral("lblWarning"));
+    lblWarning_->setWordWrap(true);
+    lblWarning_->setStyleSheet(QStringLiteral("color: #a05a00;"));
+    left->addWidget(lblWarning_);
     lblBlock_ = new QLabel(this);
     lblBlock_->setObjectName(QStringLiteral("lblBlock"));
     lblBlock_->setWordWrap(true);
@@ -319,8 +345,8 @@ void GraphEditor::showDesign(const MotionDesign& d) {
     txtStopRate_->setText(QString::number(d.stopRate));
     txtAccel_->setText(QString::number(d.accelPulses));
     txtDecel_->setText(QString::number(d.decelPulses));
-    txtTravel_->setText(QString::number(d.travelAmount, 'f', 4)
-                            .remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    txtTravel_->setText(AmountText(d.travelAmount));
+    txtStartPosition_->setText(AmountText(d.startAmount));
     design_.moveUnit = d.moveUnit;
     loading_ = false;
     refresh();
@@ -357,15 +383,22 @@ void GraphEditor::readEntries() {
         d.stopRate = d.startRate;
         d.decelPulses = d.accelPulses;
     }
-    bool ok = false;
-    const double amount = txtTravel_->text().toDouble(&ok);
-    if (ok) {
-        d.travelAmount = amount;
-    } else if (parsed_) {
-        parsed_ = false;
-        parseError_ = QStringLiteral("移動量異常。数値と認識できません。");
-        parseField_ = MotionField::Travel;
-    }
+    auto amount = [this](QLineEdit* box, const QString& what, MotionField f, double& out) {
+        bool ok = false;
+        const double v = box->text().toDouble(&ok);
+        if (ok) {
+            out = v;
+        } else if (parsed_) {
+            parsed_ = false;
+            parseError_ = what + QStringLiteral("異常。数値と認識できません。");
+            parseField_ = f;
+        }
+    };
+    amount(txtTravel_, d.absolute ? QStringLiteral("目標位置") : QStringLiteral("移動量"),
+           MotionField::Travel, d.travelAmount);
+    if (d.absolute)
+        amount(txtStartPosition_, QStringLiteral("開始位置"), MotionField::StartPosition,
+               d.startAmount);
     design_ = d;
 }
 
@@ -384,9 +417,10 @@ QString GraphEditor::errorText() const {
 
 void GraphEditor::markField(MotionField f) {
     const std::pair<QLineEdit*, MotionField> boxes[] = {
-        {txtStartRate_, MotionField::StartRate}, {txtTopRate_, MotionField::TopRate},
-        {txtStopRate_, MotionField::StopRate},   {txtAccel_, MotionField::AccelPulses},
-        {txtDecel_, MotionField::DecelPulses},   {txtTravel_, MotionField::Travel},
+        {txtStartRate_, MotionField::StartRate},         {txtTopRate_, MotionField::TopRate},
+        {txtStopRate_, MotionField::StopRate},           {txtAccel_, MotionField::AccelPulses},
+        {txtDecel_, MotionField::DecelPulses},           {txtTravel_, MotionField::Travel},
+        {txtStartPosition_, MotionField::StartPosition},
     };
     if (f == markedField_) return;  // restyling is costly: only on a change
     markedField_ = f;
@@ -416,9 +450,13 @@ void GraphEditor::updateSummary() {
     lblTravel_->setText((d.absolute ? QStringLiteral("目標位置(") : QStringLiteral("移動量(")) +
                         unit + QStringLiteral(")"));
     lblMoveUnit_->setText(QStringLiteral("移動単位: 1%1 = %2 パルス").arg(unit).arg(ppu));
+    const auto pulses = parsed_ ? d.travelPulses() : std::nullopt;
     lblTravelPulses_->setText(
-        parsed_ ? QStringLiteral("= %1 パルス").arg(Grouped(static_cast<double>(d.travelPulses())))
-                : QString());
+        pulses ? QStringLiteral("= %1 パルス").arg(Grouped(static_cast<double>(*pulses)))
+               : QString());
+    lblStartPosition_->setText(QStringLiteral("開始位置(") + unit + QStringLiteral(")"));
+    lblStartPosition_->setEnabled(d.absolute);
+    txtStartPosition_->setEnabled(d.absolute);
 
     const lintor::MotionProfile& p = profile_;
     auto rampInfo = [](double pulses, double v0, double v1) {
@@ -436,8 +474,11 @@ void GraphEditor::updateSummary() {
                 : QString());
 
     if (valid()) {
-        lblTotalTime_->setText(QStringLiteral("動作時間: %1 s").arg(Grouped(p.totalTime(), 3)));
-        QString reached = QStringLiteral("到達速度: %1 pps").arg(Grouped(p.reachedRate()));
+        const QString estimate = p.estimate ? QStringLiteral("（推定）") : QString();
+        lblTotalTime_->setText(
+            QStringLiteral("動作時間: %1 s%2").arg(Grouped(p.totalTime(), 3), estimate));
+        QString reached =
+            QStringLiteral("到達速度: %1 pps%2").arg(Grouped(p.reachedRate()), estimate);
         if (p.triangular)
             reached +=
                 QStringLiteral("（移動量が短く高速パルス速度 %1 pps に届きません: 三角駆動）")
@@ -455,6 +496,16 @@ void GraphEditor::updateSummary() {
         lblCommands_->setText(QStringLiteral("コマンド1: -\nコマンド2: -"));
     }
     lblError_->setText(errorText());
+    QStringList warnings;
+    if (valid()) {
+        for (const std::string& w : check_.warnings) warnings << Utf8(w);
+        if (p.estimate)
+            warnings << QStringLiteral(
+                "移動量が停止パルス速度までの加減速にも足りないため、動作時間と到達速度は推定です"
+                "。");
+    }
+    lblWarning_->setText(warnings.join(QLatin1Char('\n')));
+    lblWarning_->setVisible(!warnings.isEmpty());
     markField(parsed_ ? check_.field : parseField_);
     cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
 }
@@ -478,19 +529,24 @@ void GraphEditor::updatePlot() {
         const auto points = lintor::SampleProfile(profile_, kSamples);
         const int ppu = lintor::MotionPulsesPerUnit(design_.moveUnit);
         // Positions in the unit, signed by the direction (absolute: from 0).
-        const bool negative = design_.absolute ? design_.travelPulses() < 0 : design_.ccw;
+        // Absolute: from the start position towards the target.
+        const double from =
+            design_.absolute ? static_cast<double>(design_.startPulses().value_or(0)) / ppu : 0;
+        const bool negative = design_.absolute ? design_.travelPulses().value_or(0) <
+                                                     design_.startPulses().value_or(0)
+                                               : design_.ccw;
         const double sign = negative ? -1.0 : 1.0;
         v.reserve(static_cast<qsizetype>(points.size()));
         x.reserve(static_cast<qsizetype>(points.size()));
         for (const auto& pt : points) {
             v.append(QPointF(pt.t, pt.v));
-            x.append(QPointF(pt.t, sign * pt.x / ppu));
+            x.append(QPointF(pt.t, from + sign * pt.x / ppu));
         }
         tEnd = profile_.totalTime();
         vMax = std::max(profile_.peakRate, static_cast<double>(design_.topRate));
-        const double end = sign * profile_.totalPulses() / ppu;
-        xMin = std::min(0.0, end);
-        xMax = std::max(0.0, end);
+        const double end = from + sign * profile_.totalPulses() / ppu;
+        xMin = std::min({0.0, from, end});
+        xMax = std::max({0.0, from, end});
         if (profile_.triangular)
             top = {QPointF(0, static_cast<double>(design_.topRate)),
                    QPointF(tEnd, static_cast<double>(design_.topRate))};

@@ -121,6 +121,9 @@ private:
     QValueAxis* positionTime_ = nullptr;
     QValueAxis* positionValue_ = nullptr;
     QLabel* lblPlotNote_ = nullptr;
+    QLabel* lblWarning_ = nullptr;
+    QLineEdit* txtStartPosition_ = nullptr;
+    QLabel* lblStartPosition_ = nullptr;
     QLabel* lblBlock_ = nullptr;
     QString blockProblem_;
     bool plotStale_ = false;

@@ -262,7 +262,7 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         {"txtStartRate", "100", "起動パルス速度異常。起動パルス速度は123-2000000(pps)"},
         {"txtTopRate", "1010", "高速パルス速度異常。高速パルス速度は起動パルス速度より十分大きく"},
         {"txtAccel", "10", "加速パルス数異常。"},
-        {"txtTopRate", "2000000", "加速が急すぎます。", "txtAccel", "100"},
+        {"txtStopRate", "5", "停止パルス速度異常。", "optTable_1", nullptr},
         {"txtTravel", "99999999", "移動量異常。移動量はパルス数で4,294,967,295以下"},
         {"txtTravel", "-1", "移動量異常。相対移動の移動量は0以上"},
         {"txtTravel", "-", "移動量異常。数値と認識できません。"},
@@ -272,18 +272,53 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         GraphEditor* e = open();
         auto* ok = Find<QPushButton>(e, "cmdOK");
         ASSERT_TRUE(ok->isEnabled()) << c.box;
-        if (c.firstBox) type(e, c.firstBox, QString::fromUtf8(c.firstValue));
+        if (c.firstBox && !c.firstValue) Find<QRadioButton>(e, c.firstBox)->click();
+        if (c.firstBox && c.firstValue) type(e, c.firstBox, QString::fromUtf8(c.firstValue));
         type(e, c.box, QString::fromUtf8(c.value));
         EXPECT_FALSE(ok->isEnabled()) << c.box << " " << c.value;
         EXPECT_TRUE(text(e, "lblError").startsWith(QString::fromUtf8(c.message)))
             << c.box << " " << c.value << ": " << text(e, "lblError").toStdString();
-        const char* marked = std::string(c.message).rfind("加速", 0) == 0 ? "txtAccel" : c.box;
-        EXPECT_FALSE(Find<QLineEdit>(e, marked)->styleSheet().isEmpty()) << "the box is marked";
+        EXPECT_FALSE(Find<QLineEdit>(e, c.box)->styleSheet().isEmpty()) << "the box is marked";
         QTest::keyClick(Find<QLineEdit>(e, c.box), Qt::Key_Return);
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(service.status(), 0);
         EXPECT_EQ(block.Read(), sent);
     }
+}
+
+TEST_F(ZivloTest, WarningsAndAStartPositionLeaveOkOpen) {
+    GraphEditor* e = open();
+    auto* ok = Find<QPushButton>(e, "cmdOK");
+    auto* warning = Find<QLabel>(e, "lblWarning");
+    EXPECT_FALSE(warning->isVisibleTo(e));
+    EXPECT_FALSE(Find<QLineEdit>(e, "txtStartPosition")->isEnabled()) << "relative: no start";
+    type(e, "txtAccel", "100");
+    type(e, "txtTopRate", "2000000");  // steeper than the start rate per pulse
+    EXPECT_TRUE(ok->isEnabled()) << e->errorText().toStdString();
+    EXPECT_TRUE(warning->isVisibleTo(e));
+    EXPECT_TRUE(warning->text().startsWith("加速が急です")) << warning->text().toStdString();
+    type(e, "txtTravel", "0");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(warning->text().contains("移動量が0です。"));
+
+    // An absolute target from a start position: the plot runs from it.
+    type(e, "txtTopRate", "5000");
+    type(e, "txtAccel", "2000");
+    Find<QRadioButton>(e, "optPosition_1")->click();
+    type(e, "txtTravel", "60");
+    auto* start = Find<QLineEdit>(e, "txtStartPosition");
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(start->text(), "0");
+    EXPECT_EQ(Find<QLabel>(e, "lblStartPosition")->text(), "開始位置(回転)");
+    type(e, "txtStartPosition", "10");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(warning->text().contains("絶対位置への移動です。"));
+    EXPECT_NEAR(e->profile().totalPulses(), 10000, 1e-6) << "50 revolutions at 200 pulses";
+    EXPECT_NEAR(e->positionSeries()->points().front().y(), 10, 1e-9);
+    EXPECT_NEAR(e->positionSeries()->points().back().y(), 60, 1e-9);
+    type(e, "txtStartPosition", "-");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(e->errorText(), "開始位置異常。数値と認識できません。");
 }
 
 TEST_F(ZivloTest, CancelEscapeOrTheCloseBoxEndWithoutAResult) {
