@@ -510,6 +510,12 @@ void GraphEditor::updateSummary() {
     cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
 }
 
+void GraphEditor::setEventNo(int eventNo) {
+    setWindowTitle(eventNo > 0
+                       ? QStringLiteral("ZIVLO 簡易動作登録 - イベント%1 の動作設計").arg(eventNo)
+                       : QStringLiteral("ZIVLO 簡易動作登録 - 動作設計"));
+}
+
 void GraphEditor::setBlockProblem(const QString& text) {
     blockProblem_ = text;
     lblBlock_->setText(text);

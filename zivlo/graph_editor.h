@@ -55,6 +55,9 @@ public:
     // "" for none.
     void setBlockProblem(const QString& text);
 
+    // The event the design is for (0: none selected): named in the title.
+    void setEventNo(int eventNo);
+
     // Recomputes the profile from the entries and redraws the plot.
     void refresh();
 

@@ -3,6 +3,10 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <algorithm>
 #include <cstring>
 
 #include "zivlo/graph_editor.h"
@@ -94,9 +98,62 @@ void GraphService::presentEditor(quint64 ticket) {
     // parameters taken last.
     editor_->load(share_);
     editor_->setBlockProblem(blockProblem_);
+    editor_->setEventNo(eventNo_);
+    placeEditor();
     editor_->show();
     editor_->raise();
     editor_->activateWindow();
+}
+
+void GraphService::SetEvent(int eventNo, int x, int y, int width, int height) {
+    noteCaller();
+    eventNo_ = eventNo;
+    eventList_ = width > 0 && height > 0 ? QRect(x, y, width, height) : QRect();
+}
+
+// The first time in a run: the place the operator left the window in last
+// time, or else beside the event list (to its right when the screen has
+// room, else to its left), never over it. Afterwards the window stays
+// where it is.
+void GraphService::placeEditor() {
+    if (placed_) return;
+    placed_ = true;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korima"),
+                       QStringLiteral("zivlo"));
+    const QByteArray saved = settings.value(QStringLiteral("designer/geometry")).toByteArray();
+    if (!saved.isEmpty() && editor_->restoreGeometry(saved)) return;
+    if (!eventList_.isValid()) return;
+    QScreen* screen = QGuiApplication::screenAt(eventList_.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    editor_->move(PlaceBeside(eventList_, editor_->sizeHint().expandedTo(editor_->size()),
+                              screen->availableGeometry()));
+}
+
+QPoint PlaceBeside(const QRect& list, const QSize& size, const QRect& room) {
+    constexpr int kGap = 8;
+    int x = list.right() + 1 + kGap;
+    if (x + size.width() > room.right() + 1) {
+        const int left = list.left() - kGap - size.width();
+        // Left of the list when it fits there; else against the screen's
+        // edge on the side with more room.
+        if (left >= room.left())
+            x = left;
+        else if (list.left() - room.left() > room.right() - list.right())
+            x = room.left();
+        else
+            x = std::max(room.left(), room.right() + 1 - size.width());
+    }
+    const int y =
+        std::clamp(list.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void GraphService::rememberPlace() {
+    if (!editor_) return;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korima"),
+                       QStringLiteral("zivlo"));
+    settings.setValue(QStringLiteral("designer/geometry"), editor_->saveGeometry());
 }
 
 void GraphService::ResetGraph() {
@@ -107,6 +164,7 @@ void GraphService::ResetGraph() {
     commands_ = {};
     share_ = DefaultShare();
     if (editor_ && editor_->isVisible()) {
+        rememberPlace();
         editor_->hide();
         emit editingFinished();
     }
@@ -120,6 +178,7 @@ QString GraphService::writeBlock(const lintor::GraphShare& share) {
 }
 
 void GraphService::finish(bool accepted) {
+    rememberPlace();
     if (accepted) {
         // The editor's hand-over (handOver) has written the block: it is
         // complete before the status says so.

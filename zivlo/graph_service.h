@@ -4,6 +4,7 @@
 
 #include <QDBusContext>
 #include <QObject>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <array>
@@ -15,6 +16,11 @@
 namespace zivlo {
 
 class GraphEditor;
+
+// Where a window of this size opens beside the event list's frame on a
+// screen with this room: to its right, else to its left, else against the
+// edge of the side with more room; level with the list's top, on screen.
+QPoint PlaceBeside(const QRect& list, const QSize& size, const QRect& room);
 
 class GraphService : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -64,6 +70,10 @@ public Q_SLOTS:
     void ShowGraph();
     // Forgets the current motion and closes the editing window.
     void ResetGraph();
+    // The event the next window is for (0: none) and the frame of the
+    // tool's event list (width 0: not known): the title names the event,
+    // and a window without a remembered place opens beside the list.
+    void SetEvent(int eventNo, int x, int y, int width, int height);
 
 Q_SIGNALS:
     // A client called a member (its unique bus name; empty when not over D-Bus).
@@ -74,6 +84,8 @@ Q_SIGNALS:
 private:
     void noteCaller();
     void presentEditor(quint64 ticket);
+    void placeEditor();
+    void rememberPlace();
     void finish(bool accepted);
     // Writes the design into the block; the reason when it cannot.
     QString writeBlock(const lintor::GraphShare& share);
@@ -87,6 +99,9 @@ private:
     GraphEditor* editor_ = nullptr;
     quint64 showTicket_ = 0;
     bool showPending_ = false;
+    int eventNo_ = 0;
+    QRect eventList_;
+    bool placed_ = false;
 };
 
 }  // namespace zivlo

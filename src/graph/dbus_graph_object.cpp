@@ -63,6 +63,12 @@ public:
     GraphError LoadParams() override { return method(QStringLiteral("LoadParams")); }
     GraphError ShowGraph() override { return method(QStringLiteral("ShowGraph")); }
     GraphError ResetGraph() override { return method(QStringLiteral("ResetGraph")); }
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list) override {
+        const GraphPlace p = list.value_or(GraphPlace{});
+        QDBusMessage reply;
+        return call(a_.interface, QStringLiteral("SetEvent"),
+                    {eventNo, p.x, p.y, p.width, p.height}, reply);
+    }
 
 private:
     GraphError method(const QString& name) {

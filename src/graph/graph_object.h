@@ -20,6 +20,12 @@ inline constexpr std::string_view kGraphInterface = "jp.korima.Zivlo.Graph";
 // The name the program goes by in the tool's messages.
 inline constexpr std::string_view kGraphProgramName = "ZIVLO.EXE";
 
+// Where a window stands on the screen: its frame, in pixels.
+struct GraphPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const GraphPlace&) const = default;
+};
+
 enum class GraphError {
     None,
     // The object is not there when it is used: no object was made, or the
@@ -57,6 +63,15 @@ public:
     virtual GraphError ShowGraph() = 0;
     // The program forgets the current exchange.
     virtual GraphError ResetGraph() = 0;
+    // The event the exchange is for (0: none selected) and where the event
+    // list stands, so that the program names the event in its title and
+    // opens beside the list. Not a member every graph program has: the
+    // default does nothing.
+    virtual GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList) {
+        (void)eventNo;
+        (void)eventList;
+        return GraphError::None;
+    }
 };
 
 // Makes graph objects: at start-up and again after the server has gone.
@@ -87,6 +102,7 @@ public:
     GraphError LoadParams();
     GraphError ShowGraph();
     GraphError ResetGraph();
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList);
 
     GraphObject* object() { return object_.get(); }
 

@@ -382,6 +382,47 @@ TEST_F(ZivloTest, ABlockGoneBeforeOkKeepsTheWindowOpenAndSaysSo) {
     EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
 }
 
+TEST_F(ZivloTest, TheTitleNamesTheEventAndTheWindowRemembersItsPlace) {
+    service.SetEvent(12, 0, 0, 300, 400);
+    GraphEditor* e = open();
+    EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - イベント12 の動作設計");
+    e->move(37, 41);
+    QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
+    service.SetEvent(0, 0, 0, 0, 0);
+    e = open();
+    EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - 動作設計");
+    EXPECT_EQ(e->pos(), QPoint(37, 41)) << "where the operator left it";
+
+    // A new run of the program finds the place again.
+    GraphService next(name);
+    next.LoadParams();
+    next.ShowGraph();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.editor() && next.editor()->isVisible(); }));
+    EXPECT_EQ(next.editor()->pos(), QPoint(37, 41));
+}
+
+TEST(ZivloPlace, TheDesignerOpensBesideTheEventListNotOverIt) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(1000, 700);
+    struct Case {
+        QRect list;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {{100, 50, 600, 500}, {708, 50}},    // right of it
+        {{1200, 80, 600, 500}, {192, 80}},   // no room right: left of it
+        {{100, 900, 600, 500}, {708, 380}},  // level with it, kept on screen
+        {{300, 0, 1300, 500}, {920, 0}},     // no room either side: the side with more
+    };
+    for (const Case& c : cases) {
+        const QPoint p = PlaceBeside(c.list, size, screen);
+        EXPECT_EQ(p, c.at) << c.list.x() << "," << c.list.y();
+        const QRect placed(p, size);
+        if (c.list.width() < 1000) EXPECT_FALSE(placed.intersects(c.list)) << c.list.x();
+        EXPECT_TRUE(screen.contains(placed)) << c.list.x();
+    }
+}
+
 TEST_F(ZivloTest, TheBlockNameTakesOnlySharedMemoryNames) {
     service.setBlockName(QStringLiteral("/elsewhere"));
     EXPECT_EQ(service.blockName(), "/elsewhere");
