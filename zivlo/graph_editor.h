@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "graph/motion_design.h"
 #include "model/graph_params.h"
 
+class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -47,6 +49,13 @@ public:
     // The plotted velocity and position series.
     QLineSeries* velocitySeries() const { return velocitySeries_; }
     QLineSeries* positionSeries() const { return positionSeries_; }
+    QLineSeries* accelerationSeries() const { return accelerationSeries_; }
+    // The hover read-out for time t of the plotted motion ("" outside it).
+    QString readoutAt(double t) const;
+    // The settings' step mode, for the travel-unit calculator.
+    void setFullStep(bool fullStep);
+    // The calculator's pulses per unit differ from the settings' MoveUnit.
+    bool unitCalcDiffers() const { return unitCalcDiffers_; }
 
     // Run by OK with valid entries before the window closes: "" when the
     // design was handed over, else the reason, shown while the window stays.
@@ -67,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addNumberBox(const char* name, int maxLength);
@@ -74,6 +84,12 @@ private:
     void showDesign(const lintor::MotionDesign& d);
     void updatePlot();
     void updateSummary();
+    void updateUnits();
+    void showReadout(double t);
+    double pulsesPerRevolution() const;
+    QString speedInUnits(double pps) const;
+    QString accelerationInUnits(double ppss) const;
+    lintor::TravelMechanics mechanics() const;
     void markField(lintor::MotionField f);
     // Greys the plot (and names the reason) while the entries are invalid.
     void setPlotStale(bool stale);
@@ -124,6 +140,33 @@ private:
     QValueAxis* positionTime_ = nullptr;
     QValueAxis* positionValue_ = nullptr;
     QLabel* lblPlotNote_ = nullptr;
+    QLabel* lblStartRateUnits_ = nullptr;
+    QLabel* lblTopRateUnits_ = nullptr;
+    QLabel* lblStopRateUnits_ = nullptr;
+    QLabel* lblRateHints_ = nullptr;
+    QLineEdit* txtMotorSteps_ = nullptr;
+    QLineEdit* txtGearRatio_ = nullptr;
+    QLineEdit* txtLead_ = nullptr;
+    QLabel* lblLead_ = nullptr;
+    std::array<QRadioButton*, 2> optStep_{};
+    QLabel* lblUnitCalc_ = nullptr;
+    bool unitCalcDiffers_ = false;
+    QLabel* lblReadout_ = nullptr;
+    QChart* accelerationChart_ = nullptr;
+    QChartView* chtAcceleration_ = nullptr;
+    QLineSeries* accelerationSeries_ = nullptr;
+    QValueAxis* accelerationTime_ = nullptr;
+    QValueAxis* accelerationValue_ = nullptr;
+    struct PhaseBand {
+        QLineSeries* upper = nullptr;
+        QLineSeries* lower = nullptr;
+        QAreaSeries* area = nullptr;
+        QValueAxis* value = nullptr;
+        int phase = 0;  // 0 acceleration, 1 deceleration
+    };
+    std::vector<PhaseBand> bands_;
+    lintor::MotionDesign shownDesign_;
+    lintor::MotionProfile shownProfile_;
     QLabel* lblWarning_ = nullptr;
     QLineEdit* txtStartPosition_ = nullptr;
     QLabel* lblStartPosition_ = nullptr;

@@ -99,15 +99,17 @@ void GraphService::presentEditor(quint64 ticket) {
     editor_->load(share_);
     editor_->setBlockProblem(blockProblem_);
     editor_->setEventNo(eventNo_);
+    editor_->setFullStep(fullStep_);
     placeEditor();
     editor_->show();
     editor_->raise();
     editor_->activateWindow();
 }
 
-void GraphService::SetEvent(int eventNo, int x, int y, int width, int height) {
+void GraphService::SetEvent(int eventNo, int x, int y, int width, int height, bool fullStep) {
     noteCaller();
     eventNo_ = eventNo;
+    fullStep_ = fullStep;
     eventList_ = width > 0 && height > 0 ? QRect(x, y, width, height) : QRect();
 }
 

@@ -70,10 +70,11 @@ public Q_SLOTS:
     void ShowGraph();
     // Forgets the current motion and closes the editing window.
     void ResetGraph();
-    // The event the next window is for (0: none) and the frame of the
-    // tool's event list (width 0: not known): the title names the event,
-    // and a window without a remembered place opens beside the list.
-    void SetEvent(int eventNo, int x, int y, int width, int height);
+    // The event the next window is for (0: none), the frame of the tool's
+    // event list (width 0: not known) and the settings' step mode: the title
+    // names the event, a window without a remembered place opens beside the
+    // list, and the travel-unit calculator starts from the step mode.
+    void SetEvent(int eventNo, int x, int y, int width, int height, bool fullStep);
 
 Q_SIGNALS:
     // A client called a member (its unique bus name; empty when not over D-Bus).
@@ -100,6 +101,7 @@ private:
     quint64 showTicket_ = 0;
     bool showPending_ = false;
     int eventNo_ = 0;
+    bool fullStep_ = true;
     QRect eventList_;
     bool placed_ = false;
 };

@@ -63,11 +63,12 @@ public:
     GraphError LoadParams() override { return method(QStringLiteral("LoadParams")); }
     GraphError ShowGraph() override { return method(QStringLiteral("ShowGraph")); }
     GraphError ResetGraph() override { return method(QStringLiteral("ResetGraph")); }
-    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list) override {
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list,
+                        bool fullStep) override {
         const GraphPlace p = list.value_or(GraphPlace{});
         QDBusMessage reply;
         return call(a_.interface, QStringLiteral("SetEvent"),
-                    {eventNo, p.x, p.y, p.width, p.height}, reply);
+                    {eventNo, p.x, p.y, p.width, p.height, fullStep}, reply);
     }
 
 private:

@@ -54,7 +54,8 @@ void GraphExchange::Start(int eventNo) {
     timer_ = true;
     // Only for the title and the place of the window: never fails the exchange.
     link_.SetEvent(eventNo >= 1 && eventNo <= MaxEventNo ? eventNo : 0,
-                   eventListPlace ? eventListPlace() : std::nullopt);
+                   eventListPlace ? eventListPlace() : std::nullopt,
+                   state_.gtypConfig.FullStep != 0);
     if (!StartStep([this] { return link_.LoadParams(); })) return;
     StartStep([this] { return link_.ShowGraph(); });
 }

@@ -63,13 +63,16 @@ public:
     virtual GraphError ShowGraph() = 0;
     // The program forgets the current exchange.
     virtual GraphError ResetGraph() = 0;
-    // The event the exchange is for (0: none selected) and where the event
-    // list stands, so that the program names the event in its title and
-    // opens beside the list. Not a member every graph program has: the
-    // default does nothing.
-    virtual GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList) {
+    // The event the exchange is for (0: none selected), where the event
+    // list stands and the settings' step mode (full or half step), so that
+    // the program names the event in its title, opens beside the list and
+    // works out the travel unit from the mechanics. Not a member every
+    // graph program has: the default does nothing.
+    virtual GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList,
+                                bool fullStep) {
         (void)eventNo;
         (void)eventList;
+        (void)fullStep;
         return GraphError::None;
     }
 };
@@ -102,7 +105,7 @@ public:
     GraphError LoadParams();
     GraphError ShowGraph();
     GraphError ResetGraph();
-    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList);
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList, bool fullStep);
 
     GraphObject* object() { return object_.get(); }
 

@@ -17,6 +17,8 @@ constexpr int kAcceleratingMoveCode = 0x82;
 // The start (or stop) rate register must exceed the top rate register by
 // more than this for the controller to take the initial setting.
 constexpr int kMinRegisterGap = 127;
+// The controller's rate clock: a register r runs 8,000,000 / r pps.
+constexpr int64_t kRateClock = 8000000;
 
 // The rate the controller runs for a requested rate (through its register).
 double EffectiveRate(int64_t rate) {
@@ -469,6 +471,79 @@ MotionCheck CheckMotion(const MotionDesign& d) {
             "絶対位置への移動です。原点復帰をしていない機械では、目標位置は電源投入時の"
             "位置から数えられます。");
     return c;
+}
+
+RateHints RateHintsFor(int64_t startRate, int64_t topRate) {
+    RateHints h;
+    auto inRange = [](int64_t r) { return r >= MinRate && r <= MaxRate; };
+    if (inRange(topRate)) {
+        const int reg = RateToRegister(topRate);
+        h.actualTop = static_cast<double>(kRateClock) / reg;
+        // Rates that run exactly: the clock divided by one of its divisors
+        // (8,000,000 = 2^9 x 5^6).
+        for (int64_t two = 1; two <= 512; two *= 2) {
+            for (int64_t five = 1; five <= 15625; five *= 5) {
+                const int64_t d = two * five;
+                const int64_t r = kRateClock / d;
+                if (!inRange(r) || d > 0xFFFF) continue;
+                if (r <= topRate && r > h.exactBelow) h.exactBelow = r;
+                if (r >= topRate && (h.exactAbove == 0 || r < h.exactAbove)) h.exactAbove = r;
+            }
+        }
+        // The highest start rate whose register is at least 128 above.
+        const int64_t want = static_cast<int64_t>(reg) + kMinRegisterGap + 1;
+        if (want <= 0xFFFF) {
+            int64_t r = kRateClock / want + 1;
+            while (r > 0 && RateToRegister(r) < want) --r;
+            while (RateToRegister(r + 1) >= want) ++r;
+            if (inRange(r)) h.maxStartRate = r;
+        }
+    }
+    if (inRange(startRate)) {
+        // The lowest top rate whose register is at least 128 below.
+        const int64_t want = static_cast<int64_t>(RateToRegister(startRate)) - kMinRegisterGap - 1;
+        if (want >= 1) {
+            int64_t r = std::max<int64_t>(1, kRateClock / want - 1);
+            while (RateToRegister(r) > want) ++r;
+            while (r > 1 && RateToRegister(r - 1) <= want) --r;
+            if (inRange(r)) h.minTopRate = r;
+        }
+    }
+    return h;
+}
+
+double TravelMechanics::pulsesPerRevolution() const {
+    if (motorSteps <= 0 || !(gearRatio > 0) || !std::isfinite(gearRatio)) return 0;
+    return static_cast<double>(motorSteps) * (halfStep ? 2 : 1) * gearRatio;
+}
+
+double TravelMechanics::pulsesPerUnit(int32_t moveUnit) const {
+    const double perRev = pulsesPerRevolution();
+    if (perRev <= 0) return 0;
+    switch ((static_cast<uint32_t>(moveUnit) & 0xF000) >> 12) {
+        case 0:
+            return travelPerRevolution > 0 && std::isfinite(travelPerRevolution)
+                       ? perRev / travelPerRevolution
+                       : 0;
+        case 1:
+            return perRev;
+        case 2:
+            return perRev / 360;
+        default:
+            return 0;
+    }
+}
+
+double UnitPulsesPerRevolution(int32_t moveUnit) {
+    const int ppu = MotionPulsesPerUnit(moveUnit);
+    switch ((static_cast<uint32_t>(moveUnit) & 0xF000) >> 12) {
+        case 1:
+            return ppu;
+        case 2:
+            return ppu * 360.0;
+        default:
+            return 0;
+    }
 }
 
 std::optional<MotionCommands> BuildMotionCommands(const MotionDesign& d) {

@@ -157,6 +157,39 @@ struct MotionCheck {
 // origin yet).
 MotionCheck CheckMotion(const MotionDesign& d);
 
+// What the rate registers allow around a design: the controller runs
+// 8,000,000 / register pps, so most rates run only near what was typed.
+struct RateHints {
+    double actualTop = 0;  // the top rate the register gives
+    // The nearest rates that run exactly as typed, below and above the top
+    // rate (0 when there is none in 123..2,000,000).
+    int64_t exactBelow = 0, exactAbove = 0;
+    // The lowest top rate the start rate allows (128 register steps), and
+    // the highest start (stop) rate the top rate allows; 0 when none.
+    int64_t minTopRate = 0, maxStartRate = 0;
+};
+// Hints for rates inside 123..2,000,000 pps (others give zeros).
+RateHints RateHintsFor(int64_t startRate, int64_t topRate);
+
+// The mechanics behind the travel unit: motor steps per revolution, full
+// or half step, the gear ratio (motor revolutions per output revolution)
+// and, for mm, the travel per output revolution (screw lead or pulley
+// circumference).
+struct TravelMechanics {
+    int64_t motorSteps = 200;
+    bool halfStep = false;
+    double gearRatio = 1;
+    double travelPerRevolution = 10;  // mm, for the mm unit only
+    // Pulses per output revolution; 0 when a value is not positive.
+    double pulsesPerRevolution() const;
+    // Pulses per unit of moveUnit's kind (mm, revolution, degree); 0 when
+    // not known (a value not positive, or an unknown unit kind).
+    double pulsesPerUnit(int32_t moveUnit) const;
+};
+// Pulses per output revolution the settings' unit alone gives (revolution
+// and degree units), else 0 (mm needs the mechanics).
+double UnitPulsesPerRevolution(int32_t moveUnit);
+
 struct MotionCommands {
     std::string initial;  // Command1: the initial setting
     std::string move;     // Command2: the accelerating move

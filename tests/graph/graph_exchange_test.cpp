@@ -109,12 +109,16 @@ TEST_F(GraphExchangeTest, AnAcquiredEventIsSentAsTheDesignItsCommandsStandFor) {
 
 TEST_F(GraphExchangeTest, StartTellsTheProgramTheEventAndWhereTheListStands) {
     ex.eventListPlace = [] { return std::optional<GraphPlace>(GraphPlace{10, 20, 300, 400}); };
+    state.gtypConfig.FullStep = -1;
     ex.Start(9);
+    EXPECT_TRUE(script.fullStep);
     ASSERT_EQ(script.events.size(), 1u);
     EXPECT_EQ(script.events[0].first, 9);
     EXPECT_EQ(script.events[0].second, (GraphPlace{10, 20, 300, 400}));
     ex.eventListPlace = nullptr;
+    state.gtypConfig.FullStep = 0;
     ex.Start(0);
+    EXPECT_FALSE(script.fullStep);
     ASSERT_EQ(script.events.size(), 2u);
     EXPECT_EQ(script.events[1].first, 0);
     EXPECT_EQ(script.events[1].second, std::nullopt);

@@ -447,5 +447,55 @@ TEST(MotionDesign, AnSCurveTriangleIsTheTableCutWhereTheRampsMeet) {
     EXPECT_TRUE(ComputeProfile(d).estimate);
 }
 
+TEST(MotionDesign, RateHintsComeFromTheRegisters) {
+    // 6,000 pps: register 1,333 runs 6,001.5 pps; 5,000 and 6,250 run exactly.
+    RateHints h = RateHintsFor(1000, 6000);
+    EXPECT_NEAR(h.actualTop, 8e6 / 1333, 1e-9);
+    EXPECT_EQ(h.exactBelow, 5000);
+    EXPECT_EQ(h.exactAbove, 6250);
+    h = RateHintsFor(1000, 5000);
+    EXPECT_EQ(h.exactBelow, 5000);
+    EXPECT_EQ(h.exactAbove, 5000);
+    // The bounds sit exactly on the register rule the check applies.
+    for (int64_t start : {123, 500, 1000, 4000, 20000}) {
+        for (int64_t top : {5000, 8000, 60000}) {
+            const RateHints r = RateHintsFor(start, top);
+            MotionDesign d;
+            d.travelAmount = 100000;
+            d.startRate = start;
+            d.topRate = r.minTopRate;
+            ASSERT_GT(r.minTopRate, 0) << start;
+            EXPECT_TRUE(CheckMotion(d).ok()) << start << " " << r.minTopRate;
+            d.topRate = r.minTopRate - 1;
+            EXPECT_EQ(CheckMotion(d).field, MotionField::TopRate) << start;
+            ASSERT_GT(r.maxStartRate, 0) << top;
+            d.topRate = top;
+            d.startRate = r.maxStartRate;
+            d.accelPulses = 1000000;  // no steep-ramp warning in the way
+            EXPECT_TRUE(CheckMotion(d).ok()) << top << " " << r.maxStartRate;
+            d.startRate = r.maxStartRate + 1;
+            EXPECT_EQ(CheckMotion(d).field, MotionField::TopRate) << top;
+        }
+    }
+    EXPECT_EQ(RateHintsFor(0, 0).minTopRate, 0);
+    EXPECT_EQ(RateHintsFor(1999990, 2000000).minTopRate, 0) << "nothing above is allowed";
+}
+
+TEST(MotionDesign, TheMechanicsGiveThePulsesPerUnit) {
+    TravelMechanics m;                               // 200 steps, full step, 10 mm lead
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(100), 20);      // mm
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(0x1000), 200);  // revolutions
+    m.halfStep = true;
+    m.gearRatio = 3.6;
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(0x2000), 4);  // degrees: 1,440 / 360
+    m.travelPerRevolution = 0;
+    EXPECT_EQ(m.pulsesPerUnit(0), 0) << "not known";
+    m.motorSteps = 0;
+    EXPECT_EQ(m.pulsesPerRevolution(), 0);
+    EXPECT_EQ(UnitPulsesPerRevolution(0x1000 | 200), 200);
+    EXPECT_EQ(UnitPulsesPerRevolution(0x2000 | 10), 3600);
+    EXPECT_EQ(UnitPulsesPerRevolution(100), 0);
+}
+
 }  // namespace
 }  // namespace lintor

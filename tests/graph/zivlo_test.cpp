@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractSeries>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -383,12 +386,12 @@ TEST_F(ZivloTest, ABlockGoneBeforeOkKeepsTheWindowOpenAndSaysSo) {
 }
 
 TEST_F(ZivloTest, TheTitleNamesTheEventAndTheWindowRemembersItsPlace) {
-    service.SetEvent(12, 0, 0, 300, 400);
+    service.SetEvent(12, 0, 0, 300, 400, true);
     GraphEditor* e = open();
     EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - イベント12 の動作設計");
     e->move(37, 41);
     QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
-    service.SetEvent(0, 0, 0, 0, 0);
+    service.SetEvent(0, 0, 0, 0, 0, true);
     e = open();
     EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - 動作設計");
     EXPECT_EQ(e->pos(), QPoint(37, 41)) << "where the operator left it";
@@ -421,6 +424,62 @@ TEST(ZivloPlace, TheDesignerOpensBesideTheEventListNotOverIt) {
         if (c.list.width() < 1000) EXPECT_FALSE(placed.intersects(c.list)) << c.list.x();
         EXPECT_TRUE(screen.contains(placed)) << c.list.x();
     }
+}
+
+TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
+    service.SetEvent(3, 0, 0, 0, 0, false);  // the settings say half step
+    GraphEditor* e = open();                 // 200 pulses per revolution
+    EXPECT_EQ(text(e, "lblTopRateUnits"), "25 回転/s, 1,500 rpm");
+    EXPECT_EQ(text(e, "lblStartRateUnits"), "5 回転/s, 300 rpm");
+    // Linear: 2,000 pulses from 1,000 to 5,000 pps take 2/3 s: 6,000 pps/s.
+    EXPECT_TRUE(text(e, "lblAccelInfo").contains("6,000 pps/s = 30 回転/s²"))
+        << text(e, "lblAccelInfo").toStdString();
+    Find<QRadioButton>(e, "optCurve_1")->click();
+    EXPECT_TRUE(text(e, "lblAccelInfo").contains("（最大 45 回転/s²）"))
+        << text(e, "lblAccelInfo").toStdString();
+
+    // The calculator starts from the settings' half step: 400 pulses per
+    // revolution, not the 200 of MoveUnit.
+    EXPECT_TRUE(Find<QRadioButton>(e, "optStep_1")->isChecked());
+    EXPECT_TRUE(e->unitCalcDiffers());
+    EXPECT_TRUE(text(e, "lblUnitCalc").startsWith("= 400 パルス/回転"))
+        << text(e, "lblUnitCalc").toStdString();
+    Find<QRadioButton>(e, "optStep_0")->click();
+    EXPECT_FALSE(e->unitCalcDiffers());
+    type(e, "txtGearRatio", "3");
+    EXPECT_TRUE(text(e, "lblUnitCalc").startsWith("= 600 パルス/回転"));
+    EXPECT_FALSE(Find<QLineEdit>(e, "txtLead")->isEnabled()) << "a lead is for mm only";
+
+    // The third plot: acceleration over time, up, none, down.
+    const QList<QPointF> a = e->accelerationSeries()->points();
+    ASSERT_FALSE(a.isEmpty());
+    double up = 0, down = 0;
+    for (const QPointF& p : a) up = std::max(up, p.y()), down = std::min(down, p.y());
+    EXPECT_NEAR(up, 1.5 * 6000, 1) << "S-curve peak";
+    EXPECT_NEAR(down, -1.5 * 6000, 1);
+    // Every plot marks the two ramps.
+    auto* chart = Find<QChartView>(e, "chtAcceleration")->chart();
+    int bands = 0;
+    for (QAbstractSeries* s : chart->series())
+        bands += s->type() == QAbstractSeries::SeriesTypeArea;
+    EXPECT_EQ(bands, 2);
+
+    // The hover read-out names the phase, the time, the position, the
+    // speed and the acceleration.
+    const double t = e->profile().accelTime + e->profile().cruiseTime / 2;
+    const QString r = e->readoutAt(t);
+    EXPECT_TRUE(r.startsWith("定速")) << r.toStdString();
+    EXPECT_TRUE(r.contains("速度 5,000 pps（25 回転/s, 1,500 rpm）")) << r.toStdString();
+    EXPECT_TRUE(r.contains("加速度 0 pps/s")) << r.toStdString();
+    EXPECT_EQ(e->readoutAt(-1), "");
+
+    // Hints from the rate registers.
+    type(e, "txtTopRate", "6000");
+    const QString hints = text(e, "lblRateHints");
+    EXPECT_TRUE(hints.contains("実際には 6,001.5 pps（正確に出せる近い速度: 5,000 / 6,250 pps）"))
+        << hints.toStdString();
+    EXPECT_TRUE(hints.contains("高速パルス速度の下限")) << hints.toStdString();
+    EXPECT_TRUE(hints.contains("起動パルス速度の上限")) << hints.toStdString();
 }
 
 TEST_F(ZivloTest, TheBlockNameTakesOnlySharedMemoryNames) {

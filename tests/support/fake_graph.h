@@ -27,6 +27,7 @@ struct FakeGraphScript {
     int created = 0;
     // SetEvent calls (kept apart from calls: not a member of every program).
     std::vector<std::pair<int, std::optional<GraphPlace>>> events;
+    bool fullStep = false;  // as the last SetEvent gave it
 };
 
 class FakeGraphObject : public GraphObject {
@@ -53,8 +54,10 @@ public:
     GraphError LoadParams() override { return call("LoadParams"); }
     GraphError ShowGraph() override { return call("ShowGraph"); }
     GraphError ResetGraph() override { return call("ResetGraph"); }
-    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list) override {
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list,
+                        bool fullStep) override {
         s_.events.emplace_back(eventNo, list);
+        s_.fullStep = fullStep;
         return GraphError::None;
     }
 
