@@ -66,15 +66,25 @@ double NiceStep(double span) {
 
 // The axis spans min..max with ticks at round values from 0. The chart lays
 // out every tick as soon as the range or the interval changes, at a cost that
-// grows with the square of their count: the interval is never set small while
-// the range is wide, nor the range wide while the interval is small. The
-// larger of the old and new interval goes first, then the range, then the new
-// interval, so that no step holds more ticks than the old or the new axis.
+// grows with the square of their count, and each layout costs even when the
+// count is small. The new interval is stored without a layout (the axis'
+// signals held back) and the range change then lays the axis out once, with
+// the new range and the new interval together: never more than a few ticks.
 void SetAxis(QValueAxis* a, double min, double max) {
     const double step = NiceStep(max - min);
-    if (step > a->tickInterval()) a->setTickInterval(step);
+    // The ends on whole steps: an edit that moves the data a little leaves
+    // the axis (and its costly layout) as it is.
+    min = std::floor(min / step + 1e-9) * step;
+    max = std::ceil(max / step - 1e-9) * step;
+    if (a->min() == min && a->max() == max) {
+        if (a->tickInterval() != step) a->setTickInterval(step);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(a);
+        a->setTickInterval(step);
+    }
     a->setRange(min, max);
-    if (step != a->tickInterval()) a->setTickInterval(step);
 }
 
 // An amount as the boxes take it: up to four decimals, no trailing zeros.
@@ -395,6 +405,12 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     accelerationChart_->addAxis(accelerationValue_, Qt::AlignLeft);
     accelerationSeries_->attachAxis(accelerationTime_);
     accelerationSeries_->attachAxis(accelerationValue_);
+    // The three plots share their time scale: it is written under the
+    // last one only (every label costs a text layout on each change).
+    for (QValueAxis* t : {velocityTime_, positionTime_}) {
+        t->setLabelsVisible(false);
+        t->setTitleVisible(false);
+    }
     // The ramps marked on every plot: shaded while accelerating and while
     // decelerating; the cruise between them is left clear.
     const std::array<std::tuple<QChart*, QValueAxis*, QValueAxis*>, 3> charts = {{
@@ -448,6 +464,9 @@ QLineEdit* GraphEditor::addNumberBox(const char* name, int maxLength) {
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(maxLength);
     box->setAlignment(Qt::AlignRight);
+    // Room for every digit the box takes, however wide the figures beside it.
+    box->setMinimumWidth(
+        box->fontMetrics().horizontalAdvance(QString(maxLength + 2, QLatin1Char('0'))));
     box->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), box));
     connect(box, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -719,6 +738,7 @@ void GraphEditor::updatePlot() {
     SetAxis(accelerationTime_, 0, tEnd);
     const double aPad = (aMax - aMin) * 0.08;
     SetAxis(accelerationValue_, aMin - aPad, aMax + aPad);
+
     // The ramps' bands, as high as each plot.
     const double t1 = show ? profile_.accelTime : 0;
     const double t2 = show ? profile_.accelTime + profile_.cruiseTime : 0;
