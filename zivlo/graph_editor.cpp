@@ -66,25 +66,19 @@ double NiceStep(double span) {
 
 // The axis spans min..max with ticks at round values from 0. The chart lays
 // out every tick as soon as the range or the interval changes, at a cost that
-// grows with the square of their count, and each layout costs even when the
-// count is small. The new interval is stored without a layout (the axis'
-// signals held back) and the range change then lays the axis out once, with
-// the new range and the new interval together: never more than a few ticks.
+// grows with the square of their count: the interval is never set small while
+// the range is wide, nor the range wide while the interval is small. The
+// larger of the old and new interval goes first, then the range, then the new
+// interval, so that no step holds more ticks than the old or the new axis.
+// The ends sit on whole steps, so that an edit that moves the data a little
+// leaves the axis (and its layout) as it is.
 void SetAxis(QValueAxis* a, double min, double max) {
     const double step = NiceStep(max - min);
-    // The ends on whole steps: an edit that moves the data a little leaves
-    // the axis (and its costly layout) as it is.
     min = std::floor(min / step + 1e-9) * step;
     max = std::ceil(max / step - 1e-9) * step;
-    if (a->min() == min && a->max() == max) {
-        if (a->tickInterval() != step) a->setTickInterval(step);
-        return;
-    }
-    {
-        const QSignalBlocker quiet(a);
-        a->setTickInterval(step);
-    }
-    a->setRange(min, max);
+    if (step > a->tickInterval()) a->setTickInterval(step);
+    if (a->min() != min || a->max() != max) a->setRange(min, max);
+    if (step != a->tickInterval()) a->setTickInterval(step);
 }
 
 // An amount as the boxes take it: up to four decimals, no trailing zeros.
