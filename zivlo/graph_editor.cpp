@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
@@ -425,6 +426,8 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
             chart->addSeries(band.area);
             band.area->attachAxis(time);
             band.area->attachAxis(value);
+            // The bands speak for themselves: no legend entry.
+            for (QLegendMarker* m : chart->legend()->markers(band.area)) m->setVisible(false);
             band.value = value;
             band.phase = phase;
             bands_.push_back(band);
