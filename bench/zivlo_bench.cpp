@@ -1,44 +1,88 @@
 // The designer following a typed value: one edit recomputes the profile,
-// updates the summary and the two plots, and repaints both chart views
-// (offscreen platform). Target: under 5 ms.
+// updates the summary and the plots, and repaints every chart view
+// (offscreen platform). Target: under 5 ms for every step, valid or not.
+//
+// BM_Transition times one edit from a box holding FROM to the box holding TO
+// (the step back is not timed), in this thread's processor time, so that
+// the figure is the designer's own work and not the wait for a processor on a
+// loaded machine: the steps of typing a new top rate over an
+// old one (valid, empty, 6, 60, 600 below the start rate, then 6000), the
+// travel emptied and typed again, and plain valid edits.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QChartView>
 #include <QLineEdit>
+#include <ctime>
 
 #include "zivlo/graph_editor.h"
 
 namespace {
 
-void BM_RecomputeAndRedraw(benchmark::State& state, bool scurve, bool repaint = true) {
-    zivlo::GraphEditor editor;
-    lintor::GraphShare share{lintor::GraphParams::Defaults(), 0x1000 | 200};
-    editor.load(share);
-    editor.resize(1000, 700);
-    editor.show();
-    QApplication::processEvents();
-    auto* top = editor.findChild<QLineEdit*>(QStringLiteral("txtTopRate"));
-    auto* travel = editor.findChild<QLineEdit*>(QStringLiteral("txtTravel"));
-    auto* velocity = editor.findChild<QChartView*>(QStringLiteral("chtVelocity"));
-    auto* position = editor.findChild<QChartView*>(QStringLiteral("chtPosition"));
-    if (scurve)
-        editor.findChild<QWidget*>(QStringLiteral("optCurve_1"))->setProperty("checked", true);
-    travel->setText(QStringLiteral("12"));  // a triangle and a trapezoid in turn
-    int i = 0;
-    for (auto _ : state) {
-        top->setText(i++ % 2 ? QStringLiteral("8000") : QStringLiteral("4000"));  // refresh()
-        if (!repaint) continue;
-        velocity->viewport()->repaint();
-        position->viewport()->repaint();
-    }
-    if (!editor.valid()) state.SkipWithError("the design is not valid");
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, linear, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, scurve, true)->Unit(benchmark::kMillisecond);
-// The share of the work before any painting.
-BENCHMARK_CAPTURE(BM_RecomputeAndRedraw, scurve_no_paint, true, false)
-    ->Unit(benchmark::kMillisecond);
+
+struct Editor {
+    zivlo::GraphEditor editor;
+    QList<QChartView*> views;
+    Editor(bool scurve) {
+        lintor::GraphShare share{lintor::GraphParams::Defaults(), 0x1000 | 200};
+        editor.load(share);
+        editor.resize(1100, 800);
+        editor.show();
+        QApplication::processEvents();
+        views = editor.findChildren<QChartView*>();
+        if (scurve)
+            editor.findChild<QWidget*>(QStringLiteral("optCurve_1"))->setProperty("checked", true);
+    }
+    QLineEdit* box(const char* name) {
+        return editor.findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    void repaint() {
+        for (QChartView* v : views) v->viewport()->repaint();
+    }
+};
+
+void BM_Transition(benchmark::State& state, const char* boxName, const char* from, const char* to,
+                   bool scurve) {
+    Editor e(scurve);
+    QLineEdit* box = e.box(boxName);
+    const QString a = QString::fromLatin1(from), b = QString::fromLatin1(to);
+    for (auto _ : state) {
+        box->setText(a);
+        e.repaint();
+        const double t0 = ThreadSeconds();
+        box->setText(b);  // refresh()
+        e.repaint();
+        state.SetIterationTime(ThreadSeconds() - t0);
+    }
+}
+
+#define TRANSITION(name, box, from, to)                                  \
+    BENCHMARK_CAPTURE(BM_Transition, name, box, from, to, false)         \
+        ->UseManualTime()                                                \
+        ->Unit(benchmark::kMillisecond);                                 \
+    BENCHMARK_CAPTURE(BM_Transition, name##_scurve, box, from, to, true) \
+        ->UseManualTime()                                                \
+        ->Unit(benchmark::kMillisecond)
+
+// Typing 6000 over 5000: valid -> empty -> 6 -> 60 -> 600 -> 6000.
+TRANSITION(top_valid_to_empty, "txtTopRate", "5000", "");
+TRANSITION(top_empty_to_invalid, "txtTopRate", "", "6");
+TRANSITION(top_invalid_to_invalid, "txtTopRate", "60", "600");
+TRANSITION(top_invalid_to_valid, "txtTopRate", "600", "6000");
+TRANSITION(top_empty_to_valid, "txtTopRate", "", "6000");
+TRANSITION(top_valid_to_valid, "txtTopRate", "4000", "8000");
+// The travel: emptied, typed again, and a triangle against a trapezoid.
+TRANSITION(travel_valid_to_empty, "txtTravel", "12", "");
+TRANSITION(travel_empty_to_valid, "txtTravel", "", "12");
+TRANSITION(travel_triangle_to_long, "txtTravel", "12", "5000");
+// A ramp out of range and back.
+TRANSITION(accel_valid_to_invalid, "txtAccel", "2000", "1");
+TRANSITION(accel_invalid_to_valid, "txtAccel", "1", "2000");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "zivlo/graph_editor.h"
 
+#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -8,9 +9,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
+#include <tuple>
 
 namespace zivlo {
 
@@ -28,6 +32,10 @@ using lintor::MotionField;
 namespace {
 
 constexpr int kSamples = 160;
+const QColor kVelocityColour(0x1f, 0x5f, 0xbf);
+const QColor kPositionColour(0x20, 0x90, 0x40);
+const QColor kTopRateColour(0xc0, 0x40, 0x40);
+const QColor kAccelerationColour(0x80, 0x40, 0xa0);
 
 QString Utf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
@@ -35,6 +43,16 @@ QString Utf8(const std::string& s) {
 
 QString Grouped(double v, int decimals = 0) {
     return QLocale(QLocale::English).toString(v, 'f', decimals);
+}
+
+// A figure with up to `decimals` decimals, trailing zeros left off.
+QString Figure(double v, int decimals) {
+    QString s = Grouped(v, decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
 
 // A tick step of 1, 2 or 5 times a power of ten giving about five ticks.
@@ -47,12 +65,28 @@ double NiceStep(double span) {
     return 10 * p;
 }
 
-// The axis spans min..max with ticks at round values from 0.
+// The axis spans min..max with ticks at round values from 0. The chart lays
+// out every tick as soon as the range or the interval changes, at a cost that
+// grows with the square of their count: the interval is never set small while
+// the range is wide, nor the range wide while the interval is small. The
+// larger of the old and new interval goes first, then the range, then the new
+// interval, so that no step holds more ticks than the old or the new axis.
+// The ends sit on whole steps, so that an edit that moves the data a little
+// leaves the axis (and its layout) as it is.
 void SetAxis(QValueAxis* a, double min, double max) {
-    a->setRange(min, max);
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setTickAnchor(0);
-    a->setTickInterval(NiceStep(max - min));
+    const double step = NiceStep(max - min);
+    min = std::floor(min / step + 1e-9) * step;
+    max = std::ceil(max / step - 1e-9) * step;
+    if (step > a->tickInterval()) a->setTickInterval(step);
+    if (a->min() != min || a->max() != max) a->setRange(min, max);
+    if (step != a->tickInterval()) a->setTickInterval(step);
+}
+
+// An amount as the boxes take it: up to four decimals, no trailing zeros.
+QString AmountText(double v) {
+    QString t = QString::number(v, 'f', 4);
+    if (t.contains(QLatin1Char('.'))) t.remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
 QValueAxis* MakeAxis(const QString& title, const char* name) {
@@ -60,7 +94,11 @@ QValueAxis* MakeAxis(const QString& title, const char* name) {
     a->setObjectName(QString::fromLatin1(name));
     a->setTitleText(title);
     a->setLabelFormat(QStringLiteral("%.6g"));
-    a->setTickCount(6);
+    // Round ticks from 0, starting as 0..1 in steps of 0.2 (see SetAxis).
+    a->setRange(0, 1);
+    a->setTickInterval(0.2);
+    a->setTickAnchor(0);
+    a->setTickType(QValueAxis::TicksDynamic);
     return a;
 }
 
@@ -126,11 +164,25 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblAccelInfo_->setObjectName(QStringLiteral("lblAccelInfo"));
     lblDecelInfo_ = new QLabel(fraSpeed);
     lblDecelInfo_->setObjectName(QStringLiteral("lblDecelInfo"));
-    addRow("起動パルス速度(pps)", txtStartRate_, nullptr, nullptr);
-    addRow("高速パルス速度(pps)", txtTopRate_, nullptr, nullptr);
-    addRow("停止パルス速度(pps)", txtStopRate_, &lblStopRate_, nullptr);
+    auto unitsLabel = [fraSpeed](const char* name) {
+        auto* l = new QLabel(fraSpeed);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    lblStartRateUnits_ = unitsLabel("lblStartRateUnits");
+    lblTopRateUnits_ = unitsLabel("lblTopRateUnits");
+    lblStopRateUnits_ = unitsLabel("lblStopRateUnits");
+    addRow("起動パルス速度(pps)", txtStartRate_, nullptr, lblStartRateUnits_);
+    addRow("高速パルス速度(pps)", txtTopRate_, nullptr, lblTopRateUnits_);
+    addRow("停止パルス速度(pps)", txtStopRate_, &lblStopRate_, lblStopRateUnits_);
     addRow("加速パルス数", txtAccel_, nullptr, lblAccelInfo_);
     addRow("減速パルス数", txtDecel_, &lblDecel_, lblDecelInfo_);
+    // What the rate registers allow around these rates.
+    lblRateHints_ = new QLabel(fraSpeed);
+    lblRateHints_->setObjectName(QStringLiteral("lblRateHints"));
+    lblRateHints_->setWordWrap(true);
+    lblRateHints_->setStyleSheet(QStringLiteral("color: #505050;"));
+    speed->addWidget(lblRateHints_, row++, 0, 1, 3);
     left->addWidget(fraSpeed);
 
     // Travel.
@@ -161,10 +213,76 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     travel->addWidget(lblTravel_, 2, 0);
     travel->addWidget(txtTravel_, 2, 1);
     travel->addWidget(lblTravelPulses_, 2, 2);
+    // An absolute target runs from a start position (not in the commands:
+    // the time and the plot use it).
+    txtStartPosition_ = new QLineEdit(fraTravel);
+    txtStartPosition_->setObjectName(QStringLiteral("txtStartPosition"));
+    txtStartPosition_->setMaxLength(16);
+    txtStartPosition_->setAlignment(Qt::AlignRight);
+    txtStartPosition_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), txtStartPosition_));
+    connect(txtStartPosition_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    lblStartPosition_ = new QLabel(fraTravel);
+    lblStartPosition_->setObjectName(QStringLiteral("lblStartPosition"));
+    lblStartPosition_->setBuddy(txtStartPosition_);
+    travel->addWidget(lblStartPosition_, 3, 0);
+    travel->addWidget(txtStartPosition_, 3, 1);
     lblMoveUnit_ = new QLabel(fraTravel);
     lblMoveUnit_->setObjectName(QStringLiteral("lblMoveUnit"));
-    travel->addWidget(lblMoveUnit_, 3, 0, 1, 3);
+    travel->addWidget(lblMoveUnit_, 4, 0, 1, 3);
     left->addWidget(fraTravel);
+
+    // The travel unit from the mechanics.
+    auto* fraUnitCalc = new QGroupBox(QStringLiteral("移動単位の計算"), this);
+    fraUnitCalc->setObjectName(QStringLiteral("fraUnitCalc"));
+    auto* calc = new QGridLayout(fraUnitCalc);
+    auto calcBox = [this, fraUnitCalc](const char* name, const char* pattern) {
+        auto* box = new QLineEdit(fraUnitCalc);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAlignment(Qt::AlignRight);
+        box->setMaxLength(10);
+        box->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), box));
+        connect(box, &QLineEdit::textChanged, this, [this] { updateUnits(); });
+        return box;
+    };
+    txtMotorSteps_ = calcBox("txtMotorSteps", "[0-9]{0,6}");
+    txtGearRatio_ = calcBox("txtGearRatio", "[0-9]{0,5}(\\.[0-9]{0,4})?");
+    txtLead_ = calcBox("txtLead", "[0-9]{0,5}(\\.[0-9]{0,4})?");
+    txtMotorSteps_->setText(QStringLiteral("200"));
+    txtGearRatio_->setText(QStringLiteral("1"));
+    txtLead_->setText(QStringLiteral("10"));
+    auto* stepRow = new QHBoxLayout;
+    auto* stepGroup = new QButtonGroup(fraUnitCalc);
+    for (int i = 0; i < 2; ++i) {
+        auto* o = new QRadioButton(
+            i == 0 ? QStringLiteral("フルステップ") : QStringLiteral("ハーフステップ"),
+            fraUnitCalc);
+        o->setObjectName(QStringLiteral("optStep_%1").arg(i));
+        stepGroup->addButton(o, i);
+        stepRow->addWidget(o);
+        optStep_[static_cast<std::size_t>(i)] = o;
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateUnits();
+        });
+    }
+    optStep_[0]->setChecked(true);
+    lblLead_ = new QLabel(QStringLiteral("1回転の送り量(mm)"), fraUnitCalc);
+    lblLead_->setObjectName(QStringLiteral("lblLead"));
+    lblLead_->setToolTip(QStringLiteral("ボールねじのリード、またはプーリ1回転の周長"));
+    calc->addWidget(new QLabel(QStringLiteral("モータ1回転のステップ数"), fraUnitCalc), 0, 0);
+    calc->addWidget(txtMotorSteps_, 0, 1);
+    calc->addLayout(stepRow, 0, 2);
+    calc->addWidget(new QLabel(QStringLiteral("減速比（モータ回転数／出力1回転）"), fraUnitCalc), 1,
+                    0);
+    calc->addWidget(txtGearRatio_, 1, 1);
+    calc->addWidget(lblLead_, 2, 0);
+    calc->addWidget(txtLead_, 2, 1);
+    lblUnitCalc_ = new QLabel(fraUnitCalc);
+    lblUnitCalc_->setObjectName(QStringLiteral("lblUnitCalc"));
+    lblUnitCalc_->setWordWrap(true);
+    calc->addWidget(lblUnitCalc_, 3, 0, 1, 3);
+    left->addWidget(fraUnitCalc);
 
     // What the motion comes to.
     auto* fraResult = new QGroupBox(QStringLiteral("結果"), this);
@@ -191,6 +309,17 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblError_->setMinimumHeight(fontMetrics().height() * 3);
     lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(lblError_);
+    lblWarning_ = new QLabel(this);
+    lblWarning_->setObjectName(QStringLiteral("lblWarning"));
+    lblWarning_->setWordWrap(true);
+    lblWarning_->setStyleSheet(QStringLiteral("color: #a05a00;"));
+    left->addWidget(lblWarning_);
+    lblBlock_ = new QLabel(this);
+    lblBlock_->setObjectName(QStringLiteral("lblBlock"));
+    lblBlock_->setWordWrap(true);
+    lblBlock_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    lblBlock_->hide();
+    left->addWidget(lblBlock_);
     left->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -205,7 +334,15 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     left->addLayout(buttons);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         refresh();
-        if (valid()) accept();
+        if (!valid() || !blockProblem_.isEmpty()) return;
+        if (handOver) {
+            const QString problem = handOver();
+            if (!problem.isEmpty()) {
+                setBlockProblem(problem);
+                return;
+            }
+        }
+        accept();
     });
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -222,19 +359,21 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         chart->setBackgroundRoundness(0);
         view = new QChartView(chart, this);
         view->setObjectName(QString::fromLatin1(name));
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(520, 250);
+        view->setRenderHint(QPainter::Antialiasing, false);
+        view->setMinimumSize(520, 190);
     };
     makeChart(QStringLiteral("速度 − 時間"), velocityChart_, chtVelocity_, "chtVelocity");
     makeChart(QStringLiteral("位置 − 時間"), positionChart_, chtPosition_, "chtPosition");
+    makeChart(QStringLiteral("加速度 − 時間"), accelerationChart_, chtAcceleration_,
+              "chtAcceleration");
     velocitySeries_ = new QLineSeries;
-    velocitySeries_->setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 2));
+    velocitySeries_->setPen(QPen(kVelocityColour, 2));
     topRateSeries_ = new QLineSeries;
-    topRateSeries_->setPen(QPen(QColor(0xc0, 0x40, 0x40), 1, Qt::DashLine));
+    topRateSeries_->setPen(QPen(kTopRateColour, 1, Qt::DashLine));
     topRateSeries_->setName(QStringLiteral("高速パルス速度（到達しない）"));
     velocitySeries_->setName(QStringLiteral("速度"));
     positionSeries_ = new QLineSeries;
-    positionSeries_->setPen(QPen(QColor(0x20, 0x90, 0x40), 2));
+    positionSeries_->setPen(QPen(kPositionColour, 2));
     velocityChart_->addSeries(velocitySeries_);
     velocityChart_->addSeries(topRateSeries_);
     positionChart_->addSeries(positionSeries_);
@@ -252,8 +391,66 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     }
     positionSeries_->attachAxis(positionTime_);
     positionSeries_->attachAxis(positionValue_);
+    accelerationSeries_ = new QLineSeries;
+    accelerationSeries_->setPen(QPen(kAccelerationColour, 2));
+    accelerationChart_->addSeries(accelerationSeries_);
+    accelerationTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axAccelerationTime");
+    accelerationValue_ = MakeAxis(QStringLiteral("加速度 (pps/s)"), "axAccelerationValue");
+    accelerationChart_->addAxis(accelerationTime_, Qt::AlignBottom);
+    accelerationChart_->addAxis(accelerationValue_, Qt::AlignLeft);
+    accelerationSeries_->attachAxis(accelerationTime_);
+    accelerationSeries_->attachAxis(accelerationValue_);
+    // The three plots share their time scale: it is written under the
+    // last one only (every label costs a text layout on each change).
+    for (QValueAxis* t : {velocityTime_, positionTime_}) {
+        t->setLabelsVisible(false);
+        t->setTitleVisible(false);
+    }
+    // The ramps marked on every plot: shaded while accelerating and while
+    // decelerating; the cruise between them is left clear.
+    const std::array<std::tuple<QChart*, QValueAxis*, QValueAxis*>, 3> charts = {{
+        {velocityChart_, velocityTime_, velocityRate_},
+        {positionChart_, positionTime_, positionValue_},
+        {accelerationChart_, accelerationTime_, accelerationValue_},
+    }};
+    for (const auto& [chart, time, value] : charts) {
+        for (int phase = 0; phase < 2; ++phase) {
+            PhaseBand band;
+            band.upper = new QLineSeries(chart);
+            band.lower = new QLineSeries(chart);
+            band.area = new QAreaSeries(band.upper, band.lower);
+            band.area->setName(phase == 0 ? QStringLiteral("加速") : QStringLiteral("減速"));
+            band.area->setPen(Qt::NoPen);
+            band.area->setBrush(phase == 0 ? QColor(0x1f, 0x5f, 0xbf, 28)
+                                           : QColor(0xc0, 0x60, 0x20, 28));
+            chart->addSeries(band.area);
+            band.area->attachAxis(time);
+            band.area->attachAxis(value);
+            // The bands speak for themselves: no legend entry.
+            for (QLegendMarker* m : chart->legend()->markers(band.area)) m->setVisible(false);
+            band.value = value;
+            band.phase = phase;
+            bands_.push_back(band);
+        }
+    }
+    lblReadout_ = new QLabel(this);
+    lblReadout_->setObjectName(QStringLiteral("lblReadout"));
+    lblReadout_->setMinimumHeight(fontMetrics().height() + 4);
+    for (QChartView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
+        view->setMouseTracking(true);
+        view->viewport()->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+    }
+    lblPlotNote_ = new QLabel(this);
+    lblPlotNote_->setObjectName(QStringLiteral("lblPlotNote"));
+    lblPlotNote_->setWordWrap(true);
+    lblPlotNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblPlotNote_->hide();
+    plots->addWidget(lblPlotNote_);
     plots->addWidget(chtVelocity_, 1);
     plots->addWidget(chtPosition_, 1);
+    plots->addWidget(chtAcceleration_, 1);
+    plots->addWidget(lblReadout_);
 
     loading_ = false;
     load(lintor::GraphShare{lintor::GraphParams::Defaults(), 1});
@@ -264,6 +461,9 @@ QLineEdit* GraphEditor::addNumberBox(const char* name, int maxLength) {
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(maxLength);
     box->setAlignment(Qt::AlignRight);
+    // Room for every digit the box takes, however wide the figures beside it.
+    box->setMinimumWidth(
+        box->fontMetrics().horizontalAdvance(QString(maxLength + 2, QLatin1Char('0'))));
     box->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), box));
     connect(box, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -287,8 +487,8 @@ void GraphEditor::showDesign(const MotionDesign& d) {
     txtStopRate_->setText(QString::number(d.stopRate));
     txtAccel_->setText(QString::number(d.accelPulses));
     txtDecel_->setText(QString::number(d.decelPulses));
-    txtTravel_->setText(QString::number(d.travelAmount, 'f', 4)
-                            .remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    txtTravel_->setText(AmountText(d.travelAmount));
+    txtStartPosition_->setText(AmountText(d.startAmount));
     design_.moveUnit = d.moveUnit;
     loading_ = false;
     refresh();
@@ -325,15 +525,22 @@ void GraphEditor::readEntries() {
         d.stopRate = d.startRate;
         d.decelPulses = d.accelPulses;
     }
-    bool ok = false;
-    const double amount = txtTravel_->text().toDouble(&ok);
-    if (ok) {
-        d.travelAmount = amount;
-    } else if (parsed_) {
-        parsed_ = false;
-        parseError_ = QStringLiteral("移動量異常。数値と認識できません。");
-        parseField_ = MotionField::Travel;
-    }
+    auto amount = [this](QLineEdit* box, const QString& what, MotionField f, double& out) {
+        bool ok = false;
+        const double v = box->text().toDouble(&ok);
+        if (ok) {
+            out = v;
+        } else if (parsed_) {
+            parsed_ = false;
+            parseError_ = what + QStringLiteral("異常。数値と認識できません。");
+            parseField_ = f;
+        }
+    };
+    amount(txtTravel_, d.absolute ? QStringLiteral("目標位置") : QStringLiteral("移動量"),
+           MotionField::Travel, d.travelAmount);
+    if (d.absolute)
+        amount(txtStartPosition_, QStringLiteral("開始位置"), MotionField::StartPosition,
+               d.startAmount);
     design_ = d;
 }
 
@@ -343,6 +550,7 @@ void GraphEditor::refresh() {
     check_ = parsed_ ? lintor::CheckMotion(design_) : lintor::MotionCheck{};
     profile_ = lintor::ComputeProfile(design_);
     updateSummary();
+    updateUnits();
     updatePlot();
 }
 
@@ -352,9 +560,10 @@ QString GraphEditor::errorText() const {
 
 void GraphEditor::markField(MotionField f) {
     const std::pair<QLineEdit*, MotionField> boxes[] = {
-        {txtStartRate_, MotionField::StartRate}, {txtTopRate_, MotionField::TopRate},
-        {txtStopRate_, MotionField::StopRate},   {txtAccel_, MotionField::AccelPulses},
-        {txtDecel_, MotionField::DecelPulses},   {txtTravel_, MotionField::Travel},
+        {txtStartRate_, MotionField::StartRate},         {txtTopRate_, MotionField::TopRate},
+        {txtStopRate_, MotionField::StopRate},           {txtAccel_, MotionField::AccelPulses},
+        {txtDecel_, MotionField::DecelPulses},           {txtTravel_, MotionField::Travel},
+        {txtStartPosition_, MotionField::StartPosition},
     };
     if (f == markedField_) return;  // restyling is costly: only on a change
     markedField_ = f;
@@ -384,17 +593,25 @@ void GraphEditor::updateSummary() {
     lblTravel_->setText((d.absolute ? QStringLiteral("目標位置(") : QStringLiteral("移動量(")) +
                         unit + QStringLiteral(")"));
     lblMoveUnit_->setText(QStringLiteral("移動単位: 1%1 = %2 パルス").arg(unit).arg(ppu));
+    const auto pulses = parsed_ ? d.travelPulses() : std::nullopt;
     lblTravelPulses_->setText(
-        parsed_ ? QStringLiteral("= %1 パルス").arg(Grouped(static_cast<double>(d.travelPulses())))
-                : QString());
+        pulses ? QStringLiteral("= %1 パルス").arg(Grouped(static_cast<double>(*pulses)))
+               : QString());
+    lblStartPosition_->setText(QStringLiteral("開始位置(") + unit + QStringLiteral(")"));
+    lblStartPosition_->setEnabled(d.absolute);
+    txtStartPosition_->setEnabled(d.absolute);
 
     const lintor::MotionProfile& p = profile_;
-    auto rampInfo = [](double pulses, double v0, double v1) {
+    auto rampInfo = [this, &d](double pulses, double v0, double v1) {
         if (pulses <= 0 || v0 + v1 <= 0) return QString();
         const double t = 2 * pulses / (v0 + v1);
-        return QStringLiteral("%1 ms, %2 pps/s")
-            .arg(Grouped(t * 1000, 1))
-            .arg(Grouped((v1 - v0) / t));
+        const double mean = (v1 - v0) / t;
+        QString s = QStringLiteral("%1 ms, %2 pps/s = %3")
+                        .arg(Grouped(t * 1000, 1), Grouped(mean), accelerationInUnits(mean));
+        // Smoothstep: the steepest point, mid-ramp, is 1.5 times the mean.
+        if (d.curve == MotionCurve::SCurve)
+            s += QStringLiteral("（最大 %1）").arg(accelerationInUnits(1.5 * mean));
+        return s;
     };
     const double top = std::max(p.peakRate, static_cast<double>(d.topRate));
     lblAccelInfo_->setText(valid() ? rampInfo(static_cast<double>(d.accelPulses), p.startRate, top)
@@ -404,8 +621,11 @@ void GraphEditor::updateSummary() {
                 : QString());
 
     if (valid()) {
-        lblTotalTime_->setText(QStringLiteral("動作時間: %1 s").arg(Grouped(p.totalTime(), 3)));
-        QString reached = QStringLiteral("到達速度: %1 pps").arg(Grouped(p.reachedRate()));
+        const QString estimate = p.estimate ? QStringLiteral("（推定）") : QString();
+        lblTotalTime_->setText(
+            QStringLiteral("動作時間: %1 s%2").arg(Grouped(p.totalTime(), 3), estimate));
+        QString reached =
+            QStringLiteral("到達速度: %1 pps%2").arg(Grouped(p.reachedRate()), estimate);
         if (p.triangular)
             reached +=
                 QStringLiteral("（移動量が短く高速パルス速度 %1 pps に届きません: 三角駆動）")
@@ -423,38 +643,86 @@ void GraphEditor::updateSummary() {
         lblCommands_->setText(QStringLiteral("コマンド1: -\nコマンド2: -"));
     }
     lblError_->setText(errorText());
+    QStringList warnings;
+    if (valid()) {
+        for (const std::string& w : check_.warnings) warnings << Utf8(w);
+        if (p.estimate)
+            warnings << QStringLiteral(
+                "移動量が停止パルス速度までの加減速にも足りないため、動作時間と到達速度は推定です"
+                "。");
+    }
+    lblWarning_->setText(warnings.join(QLatin1Char('\n')));
+    lblWarning_->setVisible(!warnings.isEmpty());
     markField(parsed_ ? check_.field : parseField_);
-    cmdOK_->setEnabled(valid());
+    cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
+}
+
+void GraphEditor::setEventNo(int eventNo) {
+    setWindowTitle(eventNo > 0
+                       ? QStringLiteral("ZIVLO 簡易動作登録 - イベント%1 の動作設計").arg(eventNo)
+                       : QStringLiteral("ZIVLO 簡易動作登録 - 動作設計"));
+}
+
+void GraphEditor::setBlockProblem(const QString& text) {
+    blockProblem_ = text;
+    lblBlock_->setText(text);
+    lblBlock_->setVisible(!text.isEmpty());
+    cmdOK_->setEnabled(valid() && blockProblem_.isEmpty());
 }
 
 void GraphEditor::updatePlot() {
-    QList<QPointF> v, x, top;
-    // An invalid design is not drawn: the plot shows only what would run.
-    const bool show = valid() && profile_.totalTime() > 0;
-    double tEnd = 1, vMax = 1, xMin = 0, xMax = 1;
+    // An invalid design is not drawn: the plot keeps the last valid motion,
+    // greyed, with the reason above it.
+    setPlotStale(!valid());
+    if (!valid()) return;
+    QList<QPointF> v, x, a, top;
+    const bool show = profile_.totalTime() > 0;
+    double tEnd = 1, vMax = 1, xMin = 0, xMax = 1, aMin = -1, aMax = 1;
     if (show) {
         const auto points = lintor::SampleProfile(profile_, kSamples);
         const int ppu = lintor::MotionPulsesPerUnit(design_.moveUnit);
         // Positions in the unit, signed by the direction (absolute: from 0).
-        const bool negative = design_.absolute ? design_.travelPulses() < 0 : design_.ccw;
+        // Absolute: from the start position towards the target.
+        const double from =
+            design_.absolute ? static_cast<double>(design_.startPulses().value_or(0)) / ppu : 0;
+        const bool negative = design_.absolute ? design_.travelPulses().value_or(0) <
+                                                     design_.startPulses().value_or(0)
+                                               : design_.ccw;
         const double sign = negative ? -1.0 : 1.0;
         v.reserve(static_cast<qsizetype>(points.size()));
         x.reserve(static_cast<qsizetype>(points.size()));
+        a.reserve(static_cast<qsizetype>(points.size()) + 4);
         for (const auto& pt : points) {
             v.append(QPointF(pt.t, pt.v));
-            x.append(QPointF(pt.t, sign * pt.x / ppu));
+            x.append(QPointF(pt.t, from + sign * pt.x / ppu));
+            a.append(QPointF(pt.t, pt.a));
+            aMin = std::min(aMin, pt.a);
+            aMax = std::max(aMax, pt.a);
+        }
+        // A linear ramp's acceleration jumps at the ends of the ramps: the
+        // samples show the steps where they are.
+        if (design_.curve == MotionCurve::Linear) {
+            a.clear();
+            const lintor::MotionProfile& p = profile_;
+            const double t1 = p.accelTime, t2 = p.accelTime + p.cruiseTime, t3 = p.totalTime();
+            const double up = p.accelerationAt(t1 / 2), down = p.accelerationAt((t2 + t3) / 2);
+            a = {QPointF(0, up), QPointF(t1, up),   QPointF(t1, 0),
+                 QPointF(t2, 0), QPointF(t2, down), QPointF(t3, down)};
+            aMin = std::min({-1.0, up, down});
+            aMax = std::max({1.0, up, down});
         }
         tEnd = profile_.totalTime();
         vMax = std::max(profile_.peakRate, static_cast<double>(design_.topRate));
-        const double end = sign * profile_.totalPulses() / ppu;
-        xMin = std::min(0.0, end);
-        xMax = std::max(0.0, end);
+        const double end = from + sign * profile_.totalPulses() / ppu;
+        xMin = std::min({0.0, from, end});
+        xMax = std::max({0.0, from, end});
         if (profile_.triangular)
             top = {QPointF(0, static_cast<double>(design_.topRate)),
                    QPointF(tEnd, static_cast<double>(design_.topRate))};
     }
     velocitySeries_->replace(v);
     positionSeries_->replace(x);
+    accelerationSeries_->replace(a);
     topRateSeries_->replace(top);
     velocityChart_->legend()->setVisible(!top.isEmpty());
     SetAxis(velocityTime_, 0, tEnd);
@@ -464,6 +732,188 @@ void GraphEditor::updatePlot() {
     SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
     positionValue_->setTitleText(
         QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
+    SetAxis(accelerationTime_, 0, tEnd);
+    const double aPad = (aMax - aMin) * 0.08;
+    SetAxis(accelerationValue_, aMin - aPad, aMax + aPad);
+
+    // The ramps' bands, as high as each plot.
+    const double t1 = show ? profile_.accelTime : 0;
+    const double t2 = show ? profile_.accelTime + profile_.cruiseTime : 0;
+    const double t3 = show ? profile_.totalTime() : 0;
+    for (const PhaseBand& b : bands_) {
+        const double from = b.phase == 0 ? 0 : t2, to = b.phase == 0 ? t1 : t3;
+        const double lo = b.value->min(), hi = b.value->max();
+        if (to > from) {
+            b.upper->replace({QPointF(from, hi), QPointF(to, hi)});
+            b.lower->replace({QPointF(from, lo), QPointF(to, lo)});
+        } else {
+            b.upper->clear();
+            b.lower->clear();
+        }
+    }
+    shownDesign_ = design_;
+    shownProfile_ = profile_;
+}
+
+bool GraphEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        for (QChartView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
+            if (watched != view->viewport()) continue;
+            const auto* move = static_cast<QMouseEvent*>(event);
+            const QPointF scene = view->mapToScene(move->position().toPoint());
+            const QPointF value = view->chart()->mapToValue(view->chart()->mapFromScene(scene));
+            showReadout(value.x());
+        }
+    } else if (event->type() == QEvent::Leave) {
+        lblReadout_->clear();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString GraphEditor::readoutAt(double t) const {
+    const lintor::MotionProfile& p = shownProfile_;
+    const lintor::MotionDesign& d = shownDesign_;
+    if (!(p.totalTime() > 0) || t < 0 || t > p.totalTime()) return {};
+    const int ppu = lintor::MotionPulsesPerUnit(d.moveUnit);
+    const QString unit = Utf8(lintor::MotionUnitText(d.moveUnit));
+    const double from = d.absolute ? static_cast<double>(d.startPulses().value_or(0)) / ppu : 0;
+    const bool negative =
+        d.absolute ? d.travelPulses().value_or(0) < d.startPulses().value_or(0) : d.ccw;
+    const double x = from + (negative ? -1 : 1) * p.positionAt(t) / ppu;
+    const double v = p.velocityAt(t), a = p.accelerationAt(t);
+    const char* phase = t <= p.accelTime                  ? "加速"
+                        : t <= p.accelTime + p.cruiseTime ? "定速"
+                                                          : "減速";
+    return QStringLiteral("%1  t = %2 s   位置 %3 %4   速度 %5 pps（%6）   加速度 %7 pps/s（%8）")
+        .arg(QString::fromUtf8(phase), Figure(t, 4), Figure(x, 4), unit, Grouped(v),
+             speedInUnits(v), Grouped(a), accelerationInUnits(a));
+}
+
+void GraphEditor::showReadout(double t) {
+    lblReadout_->setText(readoutAt(t));
+}
+
+double GraphEditor::pulsesPerRevolution() const {
+    const double fromUnit = lintor::UnitPulsesPerRevolution(design_.moveUnit);
+    return fromUnit > 0 ? fromUnit : mechanics().pulsesPerRevolution();
+}
+
+QString GraphEditor::speedInUnits(double pps) const {
+    const int ppu = lintor::MotionPulsesPerUnit(design_.moveUnit);
+    const QString unit = Utf8(lintor::MotionUnitText(design_.moveUnit));
+    QString s = QStringLiteral("%1 %2/s").arg(Figure(pps / ppu, 3), unit);
+    // The mm unit's revolutions come from the mechanics (lead or pulley).
+    if (const double perRev = pulsesPerRevolution(); perRev > 0)
+        s += QStringLiteral(", %1 rpm").arg(Figure(pps / perRev * 60, 1));
+    return s;
+}
+
+QString GraphEditor::accelerationInUnits(double ppss) const {
+    const int ppu = lintor::MotionPulsesPerUnit(design_.moveUnit);
+    return QStringLiteral("%1 %2/s²")
+        .arg(Figure(ppss / ppu, 3), Utf8(lintor::MotionUnitText(design_.moveUnit)));
+}
+
+lintor::TravelMechanics GraphEditor::mechanics() const {
+    lintor::TravelMechanics m;
+    m.motorSteps = txtMotorSteps_->text().toLongLong();
+    m.halfStep = optStep_[1]->isChecked();
+    bool ok = false;
+    m.gearRatio = txtGearRatio_->text().toDouble(&ok);
+    if (!ok) m.gearRatio = 0;
+    m.travelPerRevolution = txtLead_->text().toDouble(&ok);
+    if (!ok) m.travelPerRevolution = 0;
+    return m;
+}
+
+void GraphEditor::setFullStep(bool fullStep) {
+    optStep_[fullStep ? 0 : 1]->setChecked(true);
+}
+
+// The figures in the machine builder's units and the calculator: they
+// depend on the entries but never on the plot.
+void GraphEditor::updateUnits() {
+    if (loading_ || !lblUnitCalc_) return;
+    const MotionDesign& d = design_;
+    const QString unit = Utf8(lintor::MotionUnitText(d.moveUnit));
+    const bool mm = ((static_cast<uint32_t>(d.moveUnit) & 0xF000) >> 12) == 0;
+    lblLead_->setEnabled(mm);
+    txtLead_->setEnabled(mm);
+    const lintor::TravelMechanics m = mechanics();
+    const double calc = m.pulsesPerUnit(d.moveUnit);
+    const int ppu = lintor::MotionPulsesPerUnit(d.moveUnit);
+    QString text;
+    if (calc > 0) {
+        text = QStringLiteral("= %1 パルス/%2").arg(Figure(calc, 4), unit);
+        if (std::fabs(calc - ppu) > 1e-9)
+            text +=
+                QStringLiteral("（設定の移動単位 1%1 = %2 パルスと違います）").arg(unit).arg(ppu);
+        else
+            text += QStringLiteral("（設定の移動単位と同じです）");
+    } else {
+        text = QStringLiteral("ステップ数・減速比・送り量に正の値を入れてください。");
+    }
+    unitCalcDiffers_ = calc > 0 && std::fabs(calc - ppu) > 1e-9;
+    lblUnitCalc_->setText(text);
+    lblUnitCalc_->setStyleSheet(unitCalcDiffers_ ? QStringLiteral("color: #a05a00;") : QString());
+
+    // Rates beside pps.
+    const bool show = parsed_;
+    auto rate = [&](QLabel* l, int64_t pps, bool enabled) {
+        l->setText(show && enabled && pps > 0 ? speedInUnits(static_cast<double>(pps)) : QString());
+    };
+    rate(lblStartRateUnits_, d.startRate, true);
+    rate(lblTopRateUnits_, d.topRate, true);
+    rate(lblStopRateUnits_, d.effectiveStopRate(), d.separateTables);
+    const lintor::RateHints h = lintor::RateHintsFor(d.startRate, d.topRate);
+    QStringList hints;
+    if (show && h.actualTop > 0) {
+        if (std::fabs(h.actualTop - static_cast<double>(d.topRate)) > 1e-9) {
+            QString exact;
+            if (h.exactBelow > 0) exact += Grouped(static_cast<double>(h.exactBelow));
+            if (h.exactAbove > 0 && h.exactAbove != h.exactBelow)
+                exact += (exact.isEmpty() ? QString() : QStringLiteral(" / ")) +
+                         Grouped(static_cast<double>(h.exactAbove));
+            hints << QStringLiteral(
+                         "高速パルス速度は実際には %1 pps（正確に出せる近い速度: %2 pps）")
+                         .arg(Grouped(h.actualTop, 1), exact);
+        }
+        if (h.minTopRate > 0)
+            hints << QStringLiteral("起動パルス速度 %1 pps に対する高速パルス速度の下限: %2 pps")
+                         .arg(Grouped(static_cast<double>(d.startRate)),
+                              Grouped(static_cast<double>(h.minTopRate)));
+        if (h.maxStartRate > 0)
+            hints << QStringLiteral("高速パルス速度 %1 pps に対する起動%2パルス速度の上限: %3 pps")
+                         .arg(Grouped(static_cast<double>(d.topRate)),
+                              d.separateTables ? QStringLiteral("・停止") : QString(),
+                              Grouped(static_cast<double>(h.maxStartRate)));
+    }
+    lblRateHints_->setText(hints.join(QLatin1Char('\n')));
+}
+
+void GraphEditor::setPlotStale(bool stale) {
+    const QString note = stale ? errorText() : QString();
+    if (stale == plotStale_ && note == plotNote_) return;
+    plotStale_ = stale;
+    plotNote_ = note;
+    const QColor grey(0xa0, 0xa0, 0xa0);
+    const std::pair<QLineSeries*, QColor> series[] = {
+        {velocitySeries_, kVelocityColour},
+        {positionSeries_, kPositionColour},
+        {accelerationSeries_, kAccelerationColour},
+        {topRateSeries_, kTopRateColour},
+    };
+    for (const auto& [s, colour] : series) {
+        QPen pen = s->pen();
+        pen.setColor(stale ? grey : colour);
+        s->setPen(pen);
+    }
+    const QString stamp = stale ? QStringLiteral("（前回の有効な動作）") : QString();
+    velocityChart_->setTitle(QStringLiteral("速度 − 時間") + stamp);
+    positionChart_->setTitle(QStringLiteral("位置 − 時間") + stamp);
+    accelerationChart_->setTitle(QStringLiteral("加速度 − 時間") + stamp);
+    lblPlotNote_->setText(note);
+    lblPlotNote_->setVisible(stale);
 }
 
 lintor::GraphShare GraphEditor::editedShare() const {

@@ -6,10 +6,13 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "graph/motion_design.h"
 #include "model/graph_params.h"
 
+class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -41,9 +44,28 @@ public:
     // The profile shown.
     const lintor::MotionProfile& profile() const { return profile_; }
 
+    // The plot shows the last valid design, greyed (the entries are invalid).
+    bool plotStale() const { return plotStale_; }
     // The plotted velocity and position series.
     QLineSeries* velocitySeries() const { return velocitySeries_; }
     QLineSeries* positionSeries() const { return positionSeries_; }
+    QLineSeries* accelerationSeries() const { return accelerationSeries_; }
+    // The hover read-out for time t of the plotted motion ("" outside it).
+    QString readoutAt(double t) const;
+    // The settings' step mode, for the travel-unit calculator.
+    void setFullStep(bool fullStep);
+    // The calculator's pulses per unit differ from the settings' MoveUnit.
+    bool unitCalcDiffers() const { return unitCalcDiffers_; }
+
+    // Run by OK with valid entries before the window closes: "" when the
+    // design was handed over, else the reason, shown while the window stays.
+    std::function<QString()> handOver;
+    // A problem outside the entries (the shared block) that keeps OK shut;
+    // "" for none.
+    void setBlockProblem(const QString& text);
+
+    // The event the design is for (0: none selected): named in the title.
+    void setEventNo(int eventNo);
 
     // Recomputes the profile from the entries and redraws the plot.
     void refresh();
@@ -54,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* addNumberBox(const char* name, int maxLength);
@@ -61,7 +84,15 @@ private:
     void showDesign(const lintor::MotionDesign& d);
     void updatePlot();
     void updateSummary();
+    void updateUnits();
+    void showReadout(double t);
+    double pulsesPerRevolution() const;
+    QString speedInUnits(double pps) const;
+    QString accelerationInUnits(double ppss) const;
+    lintor::TravelMechanics mechanics() const;
     void markField(lintor::MotionField f);
+    // Greys the plot (and names the reason) while the entries are invalid.
+    void setPlotStale(bool stale);
 
     lintor::GraphShare loaded_;
     lintor::MotionDesign design_;
@@ -108,6 +139,41 @@ private:
     QValueAxis* velocityRate_ = nullptr;
     QValueAxis* positionTime_ = nullptr;
     QValueAxis* positionValue_ = nullptr;
+    QLabel* lblPlotNote_ = nullptr;
+    QLabel* lblStartRateUnits_ = nullptr;
+    QLabel* lblTopRateUnits_ = nullptr;
+    QLabel* lblStopRateUnits_ = nullptr;
+    QLabel* lblRateHints_ = nullptr;
+    QLineEdit* txtMotorSteps_ = nullptr;
+    QLineEdit* txtGearRatio_ = nullptr;
+    QLineEdit* txtLead_ = nullptr;
+    QLabel* lblLead_ = nullptr;
+    std::array<QRadioButton*, 2> optStep_{};
+    QLabel* lblUnitCalc_ = nullptr;
+    bool unitCalcDiffers_ = false;
+    QLabel* lblReadout_ = nullptr;
+    QChart* accelerationChart_ = nullptr;
+    QChartView* chtAcceleration_ = nullptr;
+    QLineSeries* accelerationSeries_ = nullptr;
+    QValueAxis* accelerationTime_ = nullptr;
+    QValueAxis* accelerationValue_ = nullptr;
+    struct PhaseBand {
+        QLineSeries* upper = nullptr;
+        QLineSeries* lower = nullptr;
+        QAreaSeries* area = nullptr;
+        QValueAxis* value = nullptr;
+        int phase = 0;  // 0 acceleration, 1 deceleration
+    };
+    std::vector<PhaseBand> bands_;
+    lintor::MotionDesign shownDesign_;
+    lintor::MotionProfile shownProfile_;
+    QLabel* lblWarning_ = nullptr;
+    QLineEdit* txtStartPosition_ = nullptr;
+    QLabel* lblStartPosition_ = nullptr;
+    QLabel* lblBlock_ = nullptr;
+    QString blockProblem_;
+    bool plotStale_ = false;
+    QString plotNote_;
     bool finishing_ = false;
 };
 

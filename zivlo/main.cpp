@@ -2,9 +2,13 @@
 // bus activation when the tool first asks for it.
 //
 //   zivlo [--block NAME] [--linger-ms N]
-//     --block NAME     shared block to use (default /KORIMA_ORVO-7000_GLOBAL_MEMORY)
+//     --block NAME     shared block to use until the tool names one (default:
+//                      this user's session block, /KORIMA_ORVO-7000_GLOBAL_MEMORY
+//                      with the user id and the session bus's id)
 //     --linger-ms N    exit N ms after the last client has gone and no window
 //                      is open (default 10000; 0 = stay until the bus goes)
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
@@ -13,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "graph/dbus_graph_object.h"
 #include "graph/graph_object.h"
 #include "zivlo/graph_service.h"
 
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption blockOption(QStringLiteral("block"), QStringLiteral("Shared block name."),
-                                   QStringLiteral("name"), FromView(lintor::kSharedBlockName));
+                                   QStringLiteral("name"));
     QCommandLineOption lingerOption(
         QStringLiteral("linger-ms"),
         QStringLiteral("Exit this long after the last client (0: stay)."), QStringLiteral("ms"),
@@ -53,7 +58,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    zivlo::GraphService service(parser.value(blockOption).toStdString());
+    const std::string blockName = parser.isSet(blockOption)
+                                      ? parser.value(blockOption).toStdString()
+                                      : lintor::SessionBlockNameOn(bus, ::getuid());
+    zivlo::GraphService service(blockName);
     if (!bus.registerObject(
             FromView(lintor::kGraphObjectPath), &service,
             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {

@@ -46,6 +46,11 @@ std::optional<uint64_t> HexValue(std::string_view text) {
 }
 
 int64_t RoundHalfEven(long double value) {
+    // Callers check their ranges first; this stays defined whatever comes.
+    constexpr long double kLimit = 4611686018427387904.0L;  // 2^62
+    if (std::isnan(value)) return 0;
+    if (value >= kLimit) return int64_t{1} << 62;
+    if (value <= -kLimit) return -(int64_t{1} << 62);
     // The default rounding mode rounds halves to even.
     return static_cast<int64_t>(std::nearbyint(value));
 }

@@ -31,6 +31,8 @@ bool IsHexText(std::string_view text);
 std::optional<uint64_t> HexValue(std::string_view text);
 
 // Round to the nearest whole number, an exact half to the even neighbour.
+// Defined for every value: beyond +-2^62 it gives +-2^62, NaN gives 0 (range
+// checks belong before the call).
 int64_t RoundHalfEven(long double value);
 
 // The decimal number a box holds: optional blanks around, an optional sign,

@@ -63,6 +63,13 @@ public:
     GraphError LoadParams() override { return method(QStringLiteral("LoadParams")); }
     GraphError ShowGraph() override { return method(QStringLiteral("ShowGraph")); }
     GraphError ResetGraph() override { return method(QStringLiteral("ResetGraph")); }
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list,
+                        bool fullStep) override {
+        const GraphPlace p = list.value_or(GraphPlace{});
+        QDBusMessage reply;
+        return call(a_.interface, QStringLiteral("SetEvent"),
+                    {eventNo, p.x, p.y, p.width, p.height, fullStep}, reply);
+    }
 
 private:
     GraphError method(const QString& name) {
@@ -104,6 +111,19 @@ private:
 };
 
 }  // namespace
+
+std::string BusId(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return {};
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kDBus, kDBusPath, kDBus, QStringLiteral("GetId"));
+    const QDBusMessage reply = bus.call(m, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return {};
+    return reply.arguments().at(0).toString().toStdString();
+}
+
+std::string SessionBlockNameOn(const QDBusConnection& bus, uint32_t uid) {
+    return SessionBlockName(uid, BusId(bus));
+}
 
 GraphError GraphErrorFromDBus(const QString& name) {
     if (ErrorIs(name, "ServiceUnknown") || ErrorIs(name, "NameHasNoOwner"))
@@ -175,6 +195,19 @@ std::unique_ptr<GraphObject> DBusGraphObjectFactory::Create(GraphError& error) {
         // A path with nothing on it (only, perhaps, children) is a missing object.
         error = !hasAnyInterface ? GraphError::NotLoaded : GraphError::NotRegistered;
         return nullptr;
+    }
+    // The program works on this session's block.
+    if (!blockName.empty()) {
+        QDBusMessage set = QDBusMessage::createMethodCall(owner.value(), address_.path, kProperties,
+                                                          QStringLiteral("Set"));
+        set.setArguments({address_.interface, QStringLiteral("BlockName"),
+                          QVariant::fromValue(QDBusVariant(QString::fromStdString(blockName)))});
+        set.setAutoStartService(false);
+        const QDBusMessage done = bus_.call(set, QDBus::Block, timeoutMs);
+        if (done.type() != QDBusMessage::ReplyMessage) {
+            error = GraphError::NotRegistered;
+            return nullptr;
+        }
     }
     error = GraphError::None;
     return std::make_unique<DBusGraphObject>(bus_, owner.value(), address_, timeoutMs);

@@ -4,8 +4,11 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <cstdint>
+#include <string>
 
 #include "graph/graph_object.h"
+#include "graph/shared_block.h"
 
 namespace lintor {
 
@@ -31,11 +34,21 @@ public:
 
     // Call time-out in milliseconds.
     int timeoutMs = 5000;
+    // The shared block of this session, handed to every object made (its
+    // BlockName property); "" leaves the program on its own default.
+    std::string blockName;
 
 private:
     QDBusConnection bus_;
     GraphAddress address_;
 };
+
+// The identity of the bus (org.freedesktop.DBus.GetId); "" without one.
+std::string BusId(const QDBusConnection& bus);
+// The shared block of this user's session: SessionBlockName of the user id
+// and the session bus's identity. Both the tool and the graph program come
+// to the same name on the same bus.
+std::string SessionBlockNameOn(const QDBusConnection& bus, uint32_t uid);
 
 // The failure kind of a D-Bus error name seen on a member call.
 GraphError GraphErrorFromDBus(const QString& errorName);

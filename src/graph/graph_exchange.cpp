@@ -15,6 +15,14 @@ void GraphExchange::WriteGlobalMemory(int n) {
         if (real[2] < 1) real[2] = 32.0;
         if (real[3] < 1) real[3] = 64.0;
         gtypGraph.MoveUnit = state_.gtypConfig.MoveUnit;
+        const EventRecord& ev = state_.gtypEvents[n];
+        if (!LoadMotion(gtypGraph.Params, gtypGraph.MoveUnit) && ev.Commands[2].empty() &&
+            ev.Commands[3].empty()) {
+            const bool absolute = (ev.Flags & EventFlags::PositionAbsolute) != 0;
+            if (const auto d = MotionFromCommands(ev.Commands[0], ev.Commands[1], absolute,
+                                                  gtypGraph.MoveUnit))
+                gtypGraph.Params = StoreMotion(*d, gtypGraph.Params);
+        }
     }
     block_.Write(gtypGraph);
 }
@@ -44,6 +52,10 @@ void GraphExchange::Start(int eventNo) {
     WriteGlobalMemory(eventNo);
     if (!StartStep([this] { return link_.SetStatus(0); })) return;
     timer_ = true;
+    // Only for the title and the place of the window: never fails the exchange.
+    link_.SetEvent(eventNo >= 1 && eventNo <= MaxEventNo ? eventNo : 0,
+                   eventListPlace ? eventListPlace() : std::nullopt,
+                   state_.gtypConfig.FullStep != 0);
     if (!StartStep([this] { return link_.LoadParams(); })) return;
     StartStep([this] { return link_.ShowGraph(); });
 }

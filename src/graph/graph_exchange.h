@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/operator.h"
 #include "graph/graph_object.h"
@@ -24,14 +25,19 @@ public:
     GraphShare gtypGraph;
 
     // Fills gtypGraph for event n (defaults when n is not 1..62) and copies
-    // it into the block. Does nothing without a view.
+    // it into the block. Does nothing without a view. An event not designed
+    // by the graph program whose first two commands are an initial setting
+    // and an accelerating move (and no others; an event acquired from the
+    // device, say) is sent as the design those commands stand for; the
+    // event itself is not changed.
     void WriteGlobalMemory(int n);
     // Copies the block into gtypGraph. Does nothing without a view.
     void ReadGlobalMemory();
 
     // Click of cmdGraph for the selected event (gintSelectedRow, 0 when
-    // none): writes its block, sets Status 0, enables the timer, LoadParams,
-    // ShowGraph. A call that finds the server gone
+    // none): writes its block, sets Status 0, enables the timer, tells the
+    // program the event and where the event list stands (a failure there
+    // changes nothing), LoadParams, ShowGraph. A call that finds the server gone
     // re-creates the object and is tried once more; other failures skip
     // their step. If the retry fails too the exchange is abandoned with
     // kGraphUnavailableText.
@@ -47,6 +53,10 @@ public:
     // tmrGraph.Enabled.
     bool timerEnabled() const { return timer_; }
     static constexpr int kTimerIntervalMs = 50;
+
+    // Where the event list stands (the window fills it in): the graph
+    // program opens beside it. Empty or nullopt: not known.
+    std::function<std::optional<GraphPlace>()> eventListPlace;
 
     // Called with the event number after a result was stored in it, so that
     // the window renders its grid row again.

@@ -46,6 +46,10 @@ GraphError GraphLink::ShowGraph() {
 GraphError GraphLink::ResetGraph() {
     return object_ ? object_->ResetGraph() : GraphError::NotLoaded;
 }
+GraphError GraphLink::SetEvent(int eventNo, const std::optional<GraphPlace>& eventList,
+                               bool fullStep) {
+    return object_ ? object_->SetEvent(eventNo, eventList, fullStep) : GraphError::NotLoaded;
+}
 
 std::optional<Message> GraphStartupMessage(GraphError e) {
     switch (e) {

@@ -20,6 +20,12 @@ inline constexpr std::string_view kGraphInterface = "jp.korima.Zivlo.Graph";
 // The name the program goes by in the tool's messages.
 inline constexpr std::string_view kGraphProgramName = "ZIVLO.EXE";
 
+// Where a window stands on the screen: its frame, in pixels.
+struct GraphPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const GraphPlace&) const = default;
+};
+
 enum class GraphError {
     None,
     // The object is not there when it is used: no object was made, or the
@@ -57,6 +63,18 @@ public:
     virtual GraphError ShowGraph() = 0;
     // The program forgets the current exchange.
     virtual GraphError ResetGraph() = 0;
+    // The event the exchange is for (0: none selected), where the event
+    // list stands and the settings' step mode (full or half step), so that
+    // the program names the event in its title, opens beside the list and
+    // works out the travel unit from the mechanics. Not a member every
+    // graph program has: the default does nothing.
+    virtual GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList,
+                                bool fullStep) {
+        (void)eventNo;
+        (void)eventList;
+        (void)fullStep;
+        return GraphError::None;
+    }
 };
 
 // Makes graph objects: at start-up and again after the server has gone.
@@ -87,6 +105,7 @@ public:
     GraphError LoadParams();
     GraphError ShowGraph();
     GraphError ResetGraph();
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& eventList, bool fullStep);
 
     GraphObject* object() { return object_.get(); }
 

@@ -1,7 +1,9 @@
 #include "graph/motion_design.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "commands/builder.h"
 #include "commands/catalogue.h"
@@ -15,6 +17,8 @@ constexpr int kAcceleratingMoveCode = 0x82;
 // The start (or stop) rate register must exceed the top rate register by
 // more than this for the controller to take the initial setting.
 constexpr int kMinRegisterGap = 127;
+// The controller's rate clock: a register r runs 8,000,000 / r pps.
+constexpr int64_t kRateClock = 8000000;
 
 // The rate the controller runs for a requested rate (through its register).
 double EffectiveRate(int64_t rate) {
@@ -22,26 +26,52 @@ double EffectiveRate(int64_t rate) {
     return static_cast<double>(RegisterToRate(RateToRegister(rate)));
 }
 
-// Smoothstep and its integral for the S-shaped ramps.
+// Smoothstep, its integral, derivative and inverse for the S-shaped ramps.
 double SmoothStep(double u) {
     return u * u * (3 - 2 * u);
 }
 double SmoothStepIntegral(double u) {
     return u * u * u - u * u * u * u / 2;
 }
+double SmoothStepSlope(double u) {
+    return 6 * u * (1 - u);
+}
+double SmoothStepInverse(double y) {
+    y = std::clamp(y, 0.0, 1.0);
+    return 0.5 - std::sin(std::asin(1 - 2 * y) / 3);
+}
 
-// Velocity and distance within one ramp from v0 to v1 lasting t1 seconds.
+double Shape(MotionCurve c, double u) {
+    return c == MotionCurve::SCurve ? SmoothStep(u) : u;
+}
+double ShapeIntegral(MotionCurve c, double u) {
+    return c == MotionCurve::SCurve ? SmoothStepIntegral(u) : u * u / 2;
+}
+double ShapeSlope(MotionCurve c, double u) {
+    return c == MotionCurve::SCurve ? SmoothStepSlope(u) : 1;
+}
+
+// One whole ramp from v0 to v1 lasting t1 seconds: velocity, distance and
+// acceleration at time t into it.
 double RampVelocity(MotionCurve c, double v0, double v1, double t1, double t) {
     if (t1 <= 0) return v1;
-    const double u = std::clamp(t / t1, 0.0, 1.0);
-    if (c == MotionCurve::SCurve) return v0 + (v1 - v0) * SmoothStep(u);
-    return v0 + (v1 - v0) * u;
+    return v0 + (v1 - v0) * Shape(c, std::clamp(t / t1, 0.0, 1.0));
 }
 double RampDistance(MotionCurve c, double v0, double v1, double t1, double t) {
     if (t1 <= 0) return 0;
     const double u = std::clamp(t / t1, 0.0, 1.0);
-    if (c == MotionCurve::SCurve) return v0 * t1 * u + (v1 - v0) * t1 * SmoothStepIntegral(u);
-    return v0 * t1 * u + (v1 - v0) * t1 * u * u / 2;
+    return v0 * t1 * u + (v1 - v0) * t1 * ShapeIntegral(c, u);
+}
+double RampAcceleration(MotionCurve c, double v0, double v1, double t1, double t) {
+    if (t1 <= 0) return 0;
+    return (v1 - v0) / t1 * ShapeSlope(c, std::clamp(t / t1, 0.0, 1.0));
+}
+// The time into a ramp from v0 to v1 lasting t1 at which it runs at v.
+double RampTimeAt(MotionCurve c, double v0, double v1, double t1, double v) {
+    if (t1 <= 0) return 0;
+    if (v1 == v0) return t1;  // the whole ramp runs at that rate
+    const double y = (v - v0) / (v1 - v0);
+    return t1 * (c == MotionCurve::SCurve ? SmoothStepInverse(y) : std::clamp(y, 0.0, 1.0));
 }
 
 std::string Decimal(int64_t v) {
@@ -67,13 +97,71 @@ std::string MotionUnitText(int32_t moveUnit) {
     }
 }
 
-int64_t MotionDesign::travelPulses() const {
-    return RoundHalfEven(static_cast<long double>(travelAmount) * MotionPulsesPerUnit(moveUnit));
+std::optional<int64_t> DecimalAmountToPulses(double amount, int pulsesPerUnit) {
+    if (!std::isfinite(amount) || pulsesPerUnit <= 0) return std::nullopt;
+    // The range first: nothing beyond the limit is converted.
+    if (std::fabs(amount) * pulsesPerUnit > static_cast<double>(kMotionPulseLimit))
+        return std::nullopt;
+    // The shortest decimal form that reads back as the same double: the
+    // value as entered (0.0075, not 0.00749999...).
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, amount, std::chars_format::scientific);
+    if (r.ec != std::errc()) return std::nullopt;
+    const std::string_view form(text, static_cast<std::size_t>(r.ptr - text));
+    const std::size_t e = form.find('e');
+    if (e == std::string_view::npos) return std::nullopt;
+    __int128 digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+    bool negative = false;
+    for (char c : form.substr(0, e)) {
+        if (c == '-') {
+            negative = true;
+        } else if (c == '.') {
+            point = true;
+        } else {
+            digits = digits * 10 + (c - '0');
+            if (point) ++fractionDigits;
+        }
+    }
+    int exponent = 0;
+    const char* first = form.data() + e + 1;
+    if (first < form.data() + form.size() && *first == '+') ++first;  // from_chars takes no '+'
+    if (std::from_chars(first, form.data() + form.size(), exponent).ec != std::errc())
+        return std::nullopt;
+    // amount = digits x 10^(exponent - fractionDigits)
+    int scale = exponent - fractionDigits;
+    __int128 n = digits * pulsesPerUnit;
+    if (scale >= 0) {
+        while (scale-- > 0) n *= 10;  // bounded by the range check above
+    } else if (-scale > 30) {
+        n = 0;  // below 1e-13 of a pulse
+    } else {
+        __int128 divisor = 1;
+        while (scale++ < 0) divisor *= 10;
+        __int128 q = n / divisor;
+        const __int128 twice = 2 * (n % divisor);
+        if (twice > divisor || (twice == divisor && q % 2 != 0)) ++q;
+        n = q;
+    }
+    return static_cast<int64_t>(negative ? -n : n);
 }
 
-int64_t MotionDesign::distancePulses() const {
-    const int64_t p = travelPulses();
-    return p < 0 ? -p : p;
+std::optional<int64_t> MotionDesign::travelPulses() const {
+    return DecimalAmountToPulses(travelAmount, MotionPulsesPerUnit(moveUnit));
+}
+
+std::optional<int64_t> MotionDesign::startPulses() const {
+    if (!absolute) return 0;
+    return DecimalAmountToPulses(startAmount, MotionPulsesPerUnit(moveUnit));
+}
+
+std::optional<int64_t> MotionDesign::distancePulses() const {
+    const auto travel = travelPulses();
+    const auto start = startPulses();
+    if (!travel || !start) return std::nullopt;
+    const int64_t d = absolute ? *travel - *start : *travel;
+    return d < 0 ? -d : d;
 }
 
 MotionDesign DefaultMotion(int32_t moveUnit) {
@@ -104,33 +192,68 @@ MotionProfile ComputeProfile(const MotionDesign& d) {
     const double v1 = std::max({EffectiveRate(d.topRate), v0, vs});
     const double na = std::max<double>(1, static_cast<double>(d.accelPulses));
     const double nd = std::max<double>(1, static_cast<double>(d.effectiveDecelPulses()));
-    const double dist = static_cast<double>(d.distancePulses());
+    const double dist = static_cast<double>(d.distancePulses().value_or(0));
     p.startRate = v0;
     p.stopRate = vs;
-    if (dist <= 0 || v0 <= 0 || vs <= 0) {
+    p.topRate = v1;
+    if (!(dist > 0) || !(v0 > 0) || !(vs > 0) || !std::isfinite(v1)) {
         p.peakRate = v0;
         return p;
     }
-    // Constant acceleration in the distance domain: v^2 = v0^2 + 2 a x.
-    const double aa = (v1 * v1 - v0 * v0) / (2 * na);
-    const double ad = (v1 * v1 - vs * vs) / (2 * nd);
-    double xa = na, xd = nd, peak = v1;
+    // The whole ramps: each runs its pulses at its mean rate.
+    const double ta = 2 * na / (v0 + v1);
+    const double td = 2 * nd / (v1 + vs);
+    p.accelRampTime = ta;
+    p.decelRampTime = td;
+    double peak = v1;
     if (na + nd > dist) {
-        // The ramps meet before the top rate.
+        // The table is cut where the ramps meet: the acceleration stops at
+        // the peak, and the deceleration takes over from the point of its
+        // ramp that runs at the same rate. The peak is found by bisection:
+        // the distance run grows with it.
         p.triangular = true;
-        xa = (aa + ad) > 0 ? (vs * vs - v0 * v0 + 2 * ad * dist) / (2 * (aa + ad)) : dist / 2;
-        xa = std::clamp(xa, 0.0, dist);
-        xd = dist - xa;
-        peak = std::sqrt(std::max(0.0, v0 * v0 + 2 * aa * xa));
-        peak = std::max(peak, std::max(v0, vs));
+        auto runFor = [&](double v) {
+            const double up = RampDistance(d.curve, v0, v1, ta, RampTimeAt(d.curve, v0, v1, ta, v));
+            const double skip = RampTimeAt(d.curve, v1, vs, td, v);
+            return up + nd - RampDistance(d.curve, v1, vs, td, skip);
+        };
+        double lo = std::max(v0, vs), hi = v1;
+        if (d.curve == MotionCurve::Linear) {
+            // Constant acceleration: v^2 = v0^2 + 2 a x, in closed form.
+            const double aa = (v1 * v1 - v0 * v0) / (2 * na);
+            const double ad = (v1 * v1 - vs * vs) / (2 * nd);
+            double xa =
+                (aa + ad) > 0 ? (vs * vs - v0 * v0 + 2 * ad * dist) / (2 * (aa + ad)) : dist / 2;
+            xa = std::clamp(xa, 0.0, dist);
+            hi = std::clamp(std::sqrt(std::max(0.0, v0 * v0 + 2 * aa * xa)), lo, v1);
+        } else if (runFor(lo) >= dist) {
+            // Even the lowest peak the two rates allow runs further: the
+            // controller's own course is not known here (estimate, below).
+            hi = lo;
+        } else {
+            for (int i = 0; i < 200 && hi - lo > 1e-13 * hi; ++i) {
+                const double mid = (lo + hi) / 2;
+                (runFor(mid) < dist ? lo : hi) = mid;
+            }
+        }
+        peak = hi;
+        // A peak the two ramps cannot meet at over this travel (a stop rate
+        // above the start rate and a travel too short for it).
+        if (std::fabs(runFor(peak) - dist) > 0.5) p.estimate = true;
     }
     p.peakRate = peak;
-    p.accelPulses = xa;
-    p.decelPulses = xd;
-    p.cruisePulses = std::max(0.0, dist - xa - xd);
-    // Every ramp (linear or S-shaped) runs at its mean rate.
-    p.accelTime = xa > 0 ? 2 * xa / (v0 + peak) : 0;
-    p.decelTime = xd > 0 ? 2 * xd / (peak + vs) : 0;
+    p.accelTime = RampTimeAt(d.curve, v0, v1, ta, peak);
+    p.decelRampSkip = RampTimeAt(d.curve, v1, vs, td, peak);
+    p.decelTime = td - p.decelRampSkip;
+    p.accelPulses = RampDistance(d.curve, v0, v1, ta, p.accelTime);
+    p.decelPulses = nd - RampDistance(d.curve, v1, vs, td, p.decelRampSkip);
+    if (!p.triangular) {
+        p.accelPulses = na;
+        p.decelPulses = nd;
+    } else if (!p.estimate) {
+        p.decelPulses = dist - p.accelPulses;  // they meet: no cruise at all
+    }
+    p.cruisePulses = std::max(0.0, dist - p.accelPulses - p.decelPulses);
     p.cruiseTime = p.cruisePulses / peak;
     return p;
 }
@@ -138,32 +261,43 @@ MotionProfile ComputeProfile(const MotionDesign& d) {
 double MotionProfile::velocityAt(double t) const {
     if (totalTime() <= 0) return 0;
     if (t < 0 || t > totalTime()) return 0;
-    if (t <= accelTime) return RampVelocity(curve, startRate, peakRate, accelTime, t);
+    if (t <= accelTime) return RampVelocity(curve, startRate, topRate, accelRampTime, t);
     if (t <= accelTime + cruiseTime) return peakRate;
-    return RampVelocity(curve, peakRate, stopRate, decelTime, t - accelTime - cruiseTime);
+    return RampVelocity(curve, topRate, stopRate, decelRampTime,
+                        decelRampSkip + t - accelTime - cruiseTime);
 }
 
 double MotionProfile::positionAt(double t) const {
     if (t <= 0) return 0;
     if (t >= totalTime()) return totalPulses();
-    if (t <= accelTime) return RampDistance(curve, startRate, peakRate, accelTime, t);
+    if (t <= accelTime) return RampDistance(curve, startRate, topRate, accelRampTime, t);
     if (t <= accelTime + cruiseTime) return accelPulses + peakRate * (t - accelTime);
+    const double into = decelRampSkip + t - accelTime - cruiseTime;
     return accelPulses + cruisePulses +
-           RampDistance(curve, peakRate, stopRate, decelTime, t - accelTime - cruiseTime);
+           RampDistance(curve, topRate, stopRate, decelRampTime, into) -
+           RampDistance(curve, topRate, stopRate, decelRampTime, decelRampSkip);
+}
+
+double MotionProfile::accelerationAt(double t) const {
+    if (totalTime() <= 0 || t < 0 || t > totalTime()) return 0;
+    if (t <= accelTime) return RampAcceleration(curve, startRate, topRate, accelRampTime, t);
+    if (t <= accelTime + cruiseTime) return 0;
+    return RampAcceleration(curve, topRate, stopRate, decelRampTime,
+                            decelRampSkip + t - accelTime - cruiseTime);
 }
 
 std::vector<ProfilePoint> SampleProfile(const MotionProfile& p, int n) {
     std::vector<ProfilePoint> out;
     const double total = p.totalTime();
     if (total <= 0) {
-        out.push_back({0, 0, 0});
+        out.push_back({0, 0, 0, 0});
         return out;
     }
     n = std::max(n, 1);
     out.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const double t = total * i / n;
-        out.push_back({t, p.velocityAt(t), p.positionAt(t)});
+        out.push_back({t, p.velocityAt(t), p.positionAt(t), p.accelerationAt(t)});
     }
     return out;
 }
@@ -187,7 +321,7 @@ CommandForm MoveForm(const MotionDesign& d) {
     CommandForm f;
     f.code = kAcceleratingMoveCode;
     f.data[0] = Decimal(d.topRate);
-    f.data[1] = Decimal(d.absolute ? d.travelPulses() : d.distancePulses());
+    f.data[1] = Decimal(d.travelPulses().value_or(0));
     f.direction = !d.absolute && d.ccw ? 1 : 0;
     return f;
 }
@@ -222,11 +356,30 @@ std::string WithCommas(int64_t v) {
 
 }  // namespace
 
+namespace {
+
+// The catalogue names the stop rate box of the initial setting by the
+// command's own word; the designer's box is labelled 停止パルス速度.
+std::string InDesignerWords(std::string message, MotionField f) {
+    const std::string catalogue = "減速パルス速度";
+    if (f != MotionField::StopRate) return message;
+    for (std::size_t at = message.find(catalogue); at != std::string::npos;
+         at = message.find(catalogue, at))
+        message.replace(at, catalogue.size(), "停止パルス速度");
+    return message;
+}
+
+}  // namespace
+
 MotionCheck CheckMotion(const MotionDesign& d) {
     // 1. What the initial setting takes: rates 123..2,000,000 pps, ramps of
-    // 16..16,777,215 pulses (the catalogue's own checks and messages).
+    // 16..16,777,215 pulses (the catalogue's own checks, in the words of the
+    // designer's boxes).
     const MakeResult init = MakeCommand(InitialForm(d));
-    if (init.failed()) return {init.message, InitialField(init.focus)};
+    if (init.failed()) {
+        const MotionField f = InitialField(init.focus);
+        return {InDesignerWords(init.message, f), f};
+    }
 
     // 2. The top rate well above the start and stop rates.
     const int top = RateToRegister(d.topRate);
@@ -244,54 +397,153 @@ MotionCheck CheckMotion(const MotionDesign& d) {
             "（速度レジスタの差が128以上必要です）。",
             MotionField::TopRate};
 
-    // 3. Ramps: one pulse may not raise (lower) the rate by more than the
-    // start (stop) rate itself.
-    const double v1 = EffectiveRate(d.topRate);
-    if ((v1 - EffectiveRate(d.startRate)) / static_cast<double>(d.accelPulses) >
-        EffectiveRate(d.startRate))
-        return {
-            "加速が急すぎます。加速パルス数を増やすか、起動パルス速度を上げるか、"
-            "高速パルス速度を下げてください。",
-            MotionField::AccelPulses};
-    if ((v1 - EffectiveRate(d.effectiveStopRate())) /
-            static_cast<double>(d.effectiveDecelPulses()) >
-        EffectiveRate(d.effectiveStopRate()))
-        return {d.separateTables
-                    ? "減速が急すぎます。減速パルス数を増やすか、停止パルス速度を上げるか、"
-                      "高速パルス速度を下げてください。"
-                    : "減速が急すぎます。加速パルス数を増やすか、起動パルス速度を上げるか、"
-                      "高速パルス速度を下げてください。",
-                d.separateTables ? MotionField::DecelPulses : MotionField::AccelPulses};
-
-    // 4. The travel in pulses within 32 bits.
+    // 3. The travel (and the start position) in range before anything is
+    // converted, then in 32 bits as pulses.
+    const char* travelName = d.absolute ? "目標位置異常。" : "移動量異常。";
+    const auto pulses = d.travelPulses();
     if (!std::isfinite(d.travelAmount))
-        return {"移動量異常。数値と認識できません。", MotionField::Travel};
-    const int64_t pulses = d.travelPulses();
+        return {std::string(travelName) + "数値と認識できません。", MotionField::Travel};
     if (d.absolute) {
-        if (pulses < MinPosition || pulses > MaxPosition)
+        if (!pulses || *pulses < MinPosition || *pulses > MaxPosition)
+            return {std::string(travelName) +
+                        "目標位置はパルス数で-2,147,483,648から2,147,483,647の範囲"
+                        "（32ビット）に収めてください" +
+                        (pulses ? "（現在 " + WithCommas(*pulses) + " パルス）。" : "。"),
+                    MotionField::Travel};
+        const auto start = d.startPulses();
+        if (!std::isfinite(d.startAmount))
+            return {"開始位置異常。数値と認識できません。", MotionField::StartPosition};
+        if (!start || *start < MinPosition || *start > MaxPosition)
             return {
-                "移動量異常。目標位置はパルス数で-2,147,483,648から2,147,483,647の範囲"
-                "（32ビット）に収めてください（現在 " +
-                    WithCommas(pulses) + " パルス）。",
-                MotionField::Travel};
+                "開始位置異常。開始位置はパルス数で-2,147,483,648から2,147,483,647の範囲"
+                "（32ビット）に収めてください" +
+                    (start ? "（現在 " + WithCommas(*start) + " パルス）。" : std::string("。")),
+                MotionField::StartPosition};
     } else {
-        if (pulses < 0)
+        if (d.travelAmount < 0)
             return {
                 "移動量異常。相対移動の移動量は0以上で指定してください"
                 "（向きは回転方向で選びます）。",
                 MotionField::Travel};
-        if (pulses > MaxTravelPulses)
-            return {
-                "移動量異常。移動量はパルス数で4,294,967,295以下（32ビット）に収めてください"
-                "（現在 " +
-                    WithCommas(pulses) + " パルス）。",
-                MotionField::Travel};
+        if (!pulses || *pulses > MaxTravelPulses)
+            return {std::string("移動量異常。移動量はパルス数で4,294,967,295以下（32ビット）に"
+                                "収めてください") +
+                        (pulses ? "（現在 " + WithCommas(*pulses) + " パルス）。" : "。"),
+                    MotionField::Travel};
     }
     const MakeResult move = MakeCommand(MoveForm(d));
-    if (move.failed())
-        return {move.message,
+    if (move.failed()) {
+        std::string message = move.message;
+        const std::string catalogue = "パルス数異常。";
+        if (move.focus != CommandBox::Data0 && message.rfind(catalogue, 0) == 0)
+            message = travelName + message.substr(catalogue.size());
+        return {message,
                 move.focus == CommandBox::Data0 ? MotionField::TopRate : MotionField::Travel};
-    return {};
+    }
+
+    // Warnings: the controller takes all of these.
+    MotionCheck c;
+    const double v1 = EffectiveRate(d.topRate);
+    if ((v1 - EffectiveRate(d.startRate)) / static_cast<double>(d.accelPulses) >
+        EffectiveRate(d.startRate))
+        c.warnings.push_back(
+            "加速が急です（1パルスで起動パルス速度より大きく速度が上がります）。"
+            "脱調するときは加速パルス数を増やすか、起動パルス速度を上げるか、"
+            "高速パルス速度を下げてください。");
+    if ((v1 - EffectiveRate(d.effectiveStopRate())) /
+            static_cast<double>(d.effectiveDecelPulses()) >
+        EffectiveRate(d.effectiveStopRate()))
+        c.warnings.push_back(
+            d.separateTables ? "減速が急です（1パルスで停止パルス速度より大きく速度が下がります）。"
+                               "脱調するときは減速パルス数を増やすか、停止パルス速度を上げるか、"
+                               "高速パルス速度を下げてください。"
+                             : "減速が急です（1パルスで起動パルス速度より大きく速度が下がります）。"
+                               "脱調するときは加速パルス数を増やすか、起動パルス速度を上げるか、"
+                               "高速パルス速度を下げてください。");
+    const int64_t distance = d.distancePulses().value_or(0);
+    if (distance == 0) c.warnings.push_back("移動量が0です。この動作では軸は動きません。");
+    if (!d.absolute && distance > MaxPosition)
+        c.warnings.push_back(
+            "移動量が2,147,483,647パルスを超えます。位置カウンタ（32ビット）は途中で"
+            "一周し、現在位置の符号が反転します。");
+    if (d.absolute)
+        c.warnings.push_back(
+            "絶対位置への移動です。原点復帰をしていない機械では、目標位置は電源投入時の"
+            "位置から数えられます。");
+    return c;
+}
+
+RateHints RateHintsFor(int64_t startRate, int64_t topRate) {
+    RateHints h;
+    auto inRange = [](int64_t r) { return r >= MinRate && r <= MaxRate; };
+    if (inRange(topRate)) {
+        const int reg = RateToRegister(topRate);
+        h.actualTop = static_cast<double>(kRateClock) / reg;
+        // Rates that run exactly: the clock divided by one of its divisors
+        // (8,000,000 = 2^9 x 5^6).
+        for (int64_t two = 1; two <= 512; two *= 2) {
+            for (int64_t five = 1; five <= 15625; five *= 5) {
+                const int64_t d = two * five;
+                const int64_t r = kRateClock / d;
+                if (!inRange(r) || d > 0xFFFF) continue;
+                if (r <= topRate && r > h.exactBelow) h.exactBelow = r;
+                if (r >= topRate && (h.exactAbove == 0 || r < h.exactAbove)) h.exactAbove = r;
+            }
+        }
+        // The highest start rate whose register is at least 128 above.
+        const int64_t want = static_cast<int64_t>(reg) + kMinRegisterGap + 1;
+        if (want <= 0xFFFF) {
+            int64_t r = kRateClock / want + 1;
+            while (r > 0 && RateToRegister(r) < want) --r;
+            while (RateToRegister(r + 1) >= want) ++r;
+            if (inRange(r)) h.maxStartRate = r;
+        }
+    }
+    if (inRange(startRate)) {
+        // The lowest top rate whose register is at least 128 below.
+        const int64_t want = static_cast<int64_t>(RateToRegister(startRate)) - kMinRegisterGap - 1;
+        if (want >= 1) {
+            int64_t r = std::max<int64_t>(1, kRateClock / want - 1);
+            while (RateToRegister(r) > want) ++r;
+            while (r > 1 && RateToRegister(r - 1) <= want) --r;
+            if (inRange(r)) h.minTopRate = r;
+        }
+    }
+    return h;
+}
+
+double TravelMechanics::pulsesPerRevolution() const {
+    if (motorSteps <= 0 || !(gearRatio > 0) || !std::isfinite(gearRatio)) return 0;
+    return static_cast<double>(motorSteps) * (halfStep ? 2 : 1) * gearRatio;
+}
+
+double TravelMechanics::pulsesPerUnit(int32_t moveUnit) const {
+    const double perRev = pulsesPerRevolution();
+    if (perRev <= 0) return 0;
+    switch ((static_cast<uint32_t>(moveUnit) & 0xF000) >> 12) {
+        case 0:
+            return travelPerRevolution > 0 && std::isfinite(travelPerRevolution)
+                       ? perRev / travelPerRevolution
+                       : 0;
+        case 1:
+            return perRev;
+        case 2:
+            return perRev / 360;
+        default:
+            return 0;
+    }
+}
+
+double UnitPulsesPerRevolution(int32_t moveUnit) {
+    const int ppu = MotionPulsesPerUnit(moveUnit);
+    switch ((static_cast<uint32_t>(moveUnit) & 0xF000) >> 12) {
+        case 1:
+            return ppu;
+        case 2:
+            return ppu * 360.0;
+        default:
+            return 0;
+    }
 }
 
 std::optional<MotionCommands> BuildMotionCommands(const MotionDesign& d) {
@@ -316,9 +568,9 @@ GraphParams StoreMotion(const MotionDesign& d, const GraphParams& base) {
     i[7] = static_cast<int32_t>(d.decelPulses);
     i[8] = d.ccw ? 1 : 0;
     i[9] = d.absolute ? 1 : 0;
-    i[10] = static_cast<int32_t>(
-        static_cast<uint32_t>(d.absolute ? d.travelPulses() : d.distancePulses()));
+    i[10] = static_cast<int32_t>(static_cast<uint32_t>(d.travelPulses().value_or(0)));
     i[11] = d.moveUnit;
+    if (d.absolute) i[12] = static_cast<int32_t>(d.startPulses().value_or(0));
     i[25] = 1;
     g.RealParams[0] = d.travelAmount;
     return g;
@@ -344,6 +596,9 @@ std::optional<MotionDesign> LoadMotion(const GraphParams& g, int32_t moveUnit) {
     d.moveUnit = moveUnit;
     const int64_t pulses = d.absolute ? static_cast<int64_t>(i[10])
                                       : static_cast<int64_t>(static_cast<uint32_t>(i[10]));
+    // Version 2 on: the start position of an absolute target.
+    if (d.absolute && (i[0] & 0xFFFF) >= 2)
+        d.startAmount = static_cast<double>(i[12]) / MotionPulsesPerUnit(moveUnit);
     if (i[11] == moveUnit && std::isfinite(g.RealParams[0])) {
         d.travelAmount = g.RealParams[0];
     } else {

@@ -15,6 +15,7 @@
 //   IntParams[9]  0 relative travel, 1 absolute target
 //   IntParams[10] travel pulses (32 bits; unsigned for relative travel)
 //   IntParams[11] MoveUnit the travel amount was entered in
+//   IntParams[12] (version 2) start position of an absolute target, pulses
 //   IntParams[25] 1: graph event
 //   RealParams[0] travel amount in the unit as entered
 // Every other element is kept as it came.
@@ -29,8 +30,9 @@
 
 namespace lintor {
 
-// "ZV" and format version 1 in IntParams[0] of a designed block.
-inline constexpr int32_t kMotionDesignTag = 0x5A560001;
+// "ZV" and format version 2 in IntParams[0] of a designed block (version 2
+// adds the start position of an absolute target).
+inline constexpr int32_t kMotionDesignTag = 0x5A560002;
 inline constexpr int32_t kMotionDesignTagMask = 0x7FFF0000;
 
 enum class MotionCurve : int { Linear = 0, SCurve = 1 };
@@ -48,6 +50,10 @@ struct MotionDesign {
     // Travel as entered, in the unit of moveUnit (mm, revolutions, degrees):
     // relative: a distance >= 0; absolute: a target position.
     double travelAmount = 0;
+    // Absolute target only: the position the motion starts from, in the
+    // same unit (the plot and the time run from it; the commands do not
+    // carry it).
+    double startAmount = 0;
     int32_t moveUnit = 1;
 
     bool operator==(const MotionDesign&) const = default;
@@ -55,13 +61,23 @@ struct MotionDesign {
     // The rates and ramp the deceleration uses.
     int64_t effectiveStopRate() const { return separateTables ? stopRate : startRate; }
     int64_t effectiveDecelPulses() const { return separateTables ? decelPulses : accelPulses; }
-    // Travel in pulses (amount x pulses per unit, rounded half to even); not
-    // range-checked.
-    int64_t travelPulses() const;
-    // The distance actually run, starting from position 0 for an absolute
-    // target.
-    int64_t distancePulses() const;
+    // Travel (start position) in pulses: the amount's decimal value times the
+    // pulses per unit, rounded half to even (0.0075 x 200 = 1.5 gives 2).
+    // nullopt when the amount is not finite or beyond kMotionPulseLimit
+    // pulses: checked before anything is converted.
+    std::optional<int64_t> travelPulses() const;
+    std::optional<int64_t> startPulses() const;
+    // The distance actually run: the relative travel, or from the start
+    // position to the target. nullopt as above.
+    std::optional<int64_t> distancePulses() const;
 };
+
+// The largest amount in pulses a design converts (far beyond 32 bits, well
+// inside 64): larger amounts are out of range before any conversion.
+inline constexpr int64_t kMotionPulseLimit = int64_t{1} << 40;
+// amount x pulsesPerUnit rounded half to even on the amount's decimal value
+// (its shortest exact decimal form); nullopt beyond the limit or not finite.
+std::optional<int64_t> DecimalAmountToPulses(double amount, int pulsesPerUnit);
 
 // Pulses per unit of a move unit (low twelve bits, 1 when 0).
 int MotionPulsesPerUnit(int32_t moveUnit);
@@ -87,6 +103,18 @@ struct MotionProfile {
     double totalPulses() const { return accelPulses + cruisePulses + decelPulses; }
     double reachedRate() const { return peakRate; }
     bool triangular = false;  // the top rate is never reached
+    // A triangle is computed exactly: the ramps of the table are cut where
+    // they meet (the acceleration stops at the peak, the deceleration enters
+    // its own ramp at that rate). estimate: a travel shorter than even the
+    // lowest such peak allows (a stop rate above the start rate); the
+    // profile then shows that shortest motion and is only an estimate.
+    bool estimate = false;
+    double accelRampTime = 0;  // the whole acceleration ramp up to the top rate
+    double decelRampTime = 0;  // the whole deceleration ramp from the top rate
+    double decelRampSkip = 0;  // time of the deceleration ramp above the peak
+    double topRate = 0;        // the rate the ramps head for
+    // Acceleration (pps/s) at time t.
+    double accelerationAt(double t) const;
     // Velocity (pps) and distance run (pulses) at time t (clamped to the motion).
     double velocityAt(double t) const;
     double positionAt(double t) const;
@@ -94,7 +122,7 @@ struct MotionProfile {
 MotionProfile ComputeProfile(const MotionDesign& d);
 
 struct ProfilePoint {
-    double t, v, x;
+    double t, v, x, a;
 };
 // n + 1 evenly spaced samples from 0 to the end (at least 2 when the
 // motion takes time); one point at 0 for a motion without travel.
@@ -103,6 +131,7 @@ std::vector<ProfilePoint> SampleProfile(const MotionProfile& p, int n);
 // The entries of the window a failed check points at.
 enum class MotionField {
     None,
+    StartPosition,
     StartRate,
     TopRate,
     StopRate,
@@ -114,13 +143,52 @@ enum class MotionField {
 struct MotionCheck {
     std::string message;  // "" when the design is valid
     MotionField field = MotionField::None;
+    // What the operator should know but the controller takes: they never
+    // keep OK shut.
+    std::vector<std::string> warnings;
     bool ok() const { return message.empty(); }
 };
 // The checks, in this order: rates and ramp pulses as the initial setting
 // takes them, the top rate above the start / stop rate by at least 128
-// register steps, ramps not steeper than the start / stop rate per pulse,
-// the travel fitting 32 bits in pulses.
+// register steps, the travel (and start position) in range before any
+// conversion, fitting 32 bits in pulses. Warnings: ramps steeper than the
+// start / stop rate per pulse, a zero travel, a relative travel that wraps
+// the 32-bit position counter, an absolute target (the machine may have no
+// origin yet).
 MotionCheck CheckMotion(const MotionDesign& d);
+
+// What the rate registers allow around a design: the controller runs
+// 8,000,000 / register pps, so most rates run only near what was typed.
+struct RateHints {
+    double actualTop = 0;  // the top rate the register gives
+    // The nearest rates that run exactly as typed, below and above the top
+    // rate (0 when there is none in 123..2,000,000).
+    int64_t exactBelow = 0, exactAbove = 0;
+    // The lowest top rate the start rate allows (128 register steps), and
+    // the highest start (stop) rate the top rate allows; 0 when none.
+    int64_t minTopRate = 0, maxStartRate = 0;
+};
+// Hints for rates inside 123..2,000,000 pps (others give zeros).
+RateHints RateHintsFor(int64_t startRate, int64_t topRate);
+
+// The mechanics behind the travel unit: motor steps per revolution, full
+// or half step, the gear ratio (motor revolutions per output revolution)
+// and, for mm, the travel per output revolution (screw lead or pulley
+// circumference).
+struct TravelMechanics {
+    int64_t motorSteps = 200;
+    bool halfStep = false;
+    double gearRatio = 1;
+    double travelPerRevolution = 10;  // mm, for the mm unit only
+    // Pulses per output revolution; 0 when a value is not positive.
+    double pulsesPerRevolution() const;
+    // Pulses per unit of moveUnit's kind (mm, revolution, degree); 0 when
+    // not known (a value not positive, or an unknown unit kind).
+    double pulsesPerUnit(int32_t moveUnit) const;
+};
+// Pulses per output revolution the settings' unit alone gives (revolution
+// and degree units), else 0 (mm needs the mechanics).
+double UnitPulsesPerRevolution(int32_t moveUnit);
 
 struct MotionCommands {
     std::string initial;  // Command1: the initial setting

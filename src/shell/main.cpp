@@ -89,12 +89,16 @@ int main(int argc, char** argv) {
 
     lintor::SerialTransport port(1);
     lintor::DBusGraphObjectFactory graphFactory;
+    // The block shared with the graph program: this user's session's own,
+    // and the graph program is told its name.
+    graphFactory.blockName = lintor::SessionBlockNameOn(QDBusConnection::sessionBus(), ::getuid());
     // "lintor [/C<n>] [FILE.OVX]": the file manager passes the file to open.
     const lintor::StartArguments start = lintor::SplitStartArguments(args);
     lintor::ShellOptions options;
     options.eventFile = start.eventFile;
     options.transport = &port;
     options.graphFactory = &graphFactory;
+    options.blockName = graphFactory.blockName;
     lintor::Shell shell(options);
     closeOnTerminate(shell, &app);
     if (!shell.Start(start.commandLine)) return shell.exitCode();

@@ -312,6 +312,12 @@ void Shell::wireGraphExchange() {
     exchange_->onEventChanged = [this](int n) {
         if (regist_) regist_->ReadEvent(n);
     };
+    // The graph program opens beside the event list, not over it.
+    exchange_->eventListPlace = [this]() -> std::optional<GraphPlace> {
+        if (!regist_ || !regist_->isVisible()) return std::nullopt;
+        const QRect r = regist_->frameGeometry();
+        return GraphPlace{r.x(), r.y(), r.width(), r.height()};
+    };
     regist_->setGraphHook([this] {
         exchange_->Start(state.gintSelectedRow);
         followGraphTimer();

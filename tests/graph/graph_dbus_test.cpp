@@ -87,6 +87,8 @@ TEST_F(GraphDBusTest, ActivatesTheProgramAndOffersEveryMember) {
     }
     std::string text;
     EXPECT_EQ(g->GetCommand(5, text), GraphError::Other);
+    EXPECT_EQ(g->SetEvent(3, GraphPlace{10, 20, 300, 400}, false), GraphError::None);
+    EXPECT_EQ(g->SetEvent(0, std::nullopt, true), GraphError::None);
     EXPECT_EQ(g->LoadParams(), GraphError::None);
     EXPECT_EQ(g->ShowGraph(), GraphError::None);
     EXPECT_EQ(g->SetStatus(5), GraphError::None);

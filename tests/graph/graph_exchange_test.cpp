@@ -75,6 +75,55 @@ TEST_F(GraphExchangeTest, WithoutAViewNothingIsWrittenOrRead) {
     EXPECT_EQ(ex.gtypGraph.MoveUnit, 77);
 }
 
+TEST_F(GraphExchangeTest, AnAcquiredEventIsSentAsTheDesignItsCommandsStandFor) {
+    constexpr int32_t kRev200 = 0x1000 | 200;
+    state.gtypConfig.MoveUnit = static_cast<int16_t>(kRev200);
+    MotionDesign d = DefaultMotion(kRev200);
+    d.curve = MotionCurve::SCurve;
+    d.absolute = true;
+    d.travelAmount = -7.5;
+    const auto cmds = BuildMotionCommands(d);
+    ASSERT_TRUE(cmds.has_value());
+    // As acquiring makes it: an ordinary event, the block 1, 1, 32, 64.
+    EventRecord& ev = state.gtypEvents[4];
+    ev.Commands = {cmds->initial, cmds->move, "", ""};
+    ev.Flags = EventFlags::OverrideRelative | EventFlags::PositionAbsolute;
+    ev.Graph = GraphParams::Defaults();
+    const EventRecord before = ev;
+    ex.WriteGlobalMemory(4);
+    EXPECT_EQ(LoadMotion(sent().Params, kRev200), d);
+    EXPECT_EQ(sent().Params.RealParams[3], 64.0) << "the rest as it came";
+    EXPECT_EQ(ev.Graph, before.Graph) << "the event itself is not changed";
+
+    // Anything else goes as it is: other commands, a third command, or a
+    // design of its own.
+    for (int variant : {0, 1, 2}) {
+        ev = before;
+        if (variant == 0) ev.Commands[1] = "0280";
+        if (variant == 1) ev.Commands[2] = "0280";
+        if (variant == 2) ev.Graph = StoreMotion(DefaultMotion(kRev200), GraphParams::Defaults());
+        ex.WriteGlobalMemory(4);
+        EXPECT_EQ(sent().Params, ev.Graph) << variant;
+    }
+}
+
+TEST_F(GraphExchangeTest, StartTellsTheProgramTheEventAndWhereTheListStands) {
+    ex.eventListPlace = [] { return std::optional<GraphPlace>(GraphPlace{10, 20, 300, 400}); };
+    state.gtypConfig.FullStep = -1;
+    ex.Start(9);
+    EXPECT_TRUE(script.fullStep);
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].first, 9);
+    EXPECT_EQ(script.events[0].second, (GraphPlace{10, 20, 300, 400}));
+    ex.eventListPlace = nullptr;
+    state.gtypConfig.FullStep = 0;
+    ex.Start(0);
+    EXPECT_FALSE(script.fullStep);
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[1].first, 0);
+    EXPECT_EQ(script.events[1].second, std::nullopt);
+}
+
 TEST_F(GraphExchangeTest, StartWritesTheSelectedEventThenCallsTheMembersInOrder) {
     state.gintSelectedRow = 0;
     state.gtypConfig.MoveUnit = 4296;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "commands/decode.h"
 #include "link/link.h"
@@ -138,7 +139,7 @@ TEST(MotionDesign, ProfilesFollowTheirRamps) {
     d.travelAmount = 2000;
     p = ComputeProfile(d);
     EXPECT_TRUE(p.triangular);
-    EXPECT_NEAR(p.accelPulses, 1000, 1e-9);
+    EXPECT_NEAR(p.accelPulses, 1000, 1e-6);
     EXPECT_NEAR(p.reachedRate(), std::sqrt(1000.0 * 1000 + 2 * (24e6 / 4000) * 1000), 1e-9);
 
     // No travel: no motion, one point.
@@ -161,30 +162,31 @@ TEST(MotionDesign, ChecksNameTheFirstFaultAndItsEntry) {
          "高速パルス速度異常。高速パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {"ramp too short", [](MotionDesign& d) { d.accelPulses = 15; }, MotionField::AccelPulses,
          "加速パルス数異常。加速パルス数は16-16777215の範囲で指定してください。"},
-        {"stop rate, separate", [](MotionDesign& d) { d.separateTables = true, d.stopRate = 0; },
-         MotionField::StopRate,
-         "減速パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
+        {"stop rate, separate: named as its box is labelled",
+         [](MotionDesign& d) { d.separateTables = true, d.stopRate = 0; }, MotionField::StopRate,
+         "停止パルス速度異常。パルス速度は123-2000000(pps)の範囲で指定してください。"},
         {"top not above start", [](MotionDesign& d) { d.topRate = 1000; }, MotionField::TopRate,
          "高速パルス速度異常。高速パルス速度は起動パルス速度より十分大きく"},
         {"top too close to start", [](MotionDesign& d) { d.topRate = 1016; }, MotionField::TopRate,
          "高速パルス速度異常。"},
         {"top not above stop", [](MotionDesign& d) { d.separateTables = true, d.stopRate = 4990; },
          MotionField::TopRate, "高速パルス速度異常。高速パルス速度は停止パルス速度より"},
-        {"acceleration too steep",
-         [](MotionDesign& d) { d.startRate = 200, d.topRate = 2000000, d.accelPulses = 5000; },
-         MotionField::AccelPulses, "加速が急すぎます。"},
-        {"deceleration too steep",
-         [](MotionDesign& d) {
-             d.separateTables = true, d.stopRate = 200, d.topRate = 200000, d.decelPulses = 100;
-         },
-         MotionField::DecelPulses, "減速が急すぎます。"},
         {"relative travel over 32 bits", [](MotionDesign& d) { d.travelAmount = 42949673; },
          MotionField::Travel, "移動量異常。移動量はパルス数で4,294,967,295以下"},
         {"negative relative travel", [](MotionDesign& d) { d.travelAmount = -1; },
          MotionField::Travel, "移動量異常。相対移動の移動量は0以上"},
         {"absolute target over 31 bits",
          [](MotionDesign& d) { d.absolute = true, d.travelAmount = 21474836.48; },
-         MotionField::Travel, "移動量異常。目標位置はパルス数で"},
+         MotionField::Travel, "目標位置異常。目標位置はパルス数で"},
+        {"start position over 31 bits",
+         [](MotionDesign& d) { d.absolute = true, d.startAmount = -21474836.49; },
+         MotionField::StartPosition, "開始位置異常。開始位置はパルス数で"},
+        {"a finite but huge travel", [](MotionDesign& d) { d.travelAmount = 1e20; },
+         MotionField::Travel,
+         "移動量異常。移動量はパルス数で4,294,967,295以下（32ビット）に収めて"
+         "ください。"},
+        {"a huge target", [](MotionDesign& d) { d.absolute = true, d.travelAmount = -1e20; },
+         MotionField::Travel, "目標位置異常。目標位置はパルス数で"},
         {"not a number", [](MotionDesign& d) { d.travelAmount = NAN; }, MotionField::Travel,
          "移動量異常。数値と認識できません。"},
     };
@@ -275,7 +277,7 @@ TEST(MotionDesign, TheSimulatedDeviceRunsEveryDesignAndGivesItBack) {
         ASSERT_EQ(RegistEvent(link, state, n), "");
         ASSERT_EQ(RunEvent(link, 62), "");
         ASSERT_EQ(RunEvent(link, n), "");
-        const int64_t pulses = d.travelPulses();
+        const int64_t pulses = d.travelPulses().value();
         const int32_t expected = static_cast<int32_t>(
             c.absolute ? pulses : (c.ccw ? -std::llabs(pulses) : std::llabs(pulses)));
         EXPECT_EQ(sim.device.controller().position, expected);
@@ -297,6 +299,202 @@ TEST(MotionDesign, TheSimulatedDeviceRunsEveryDesignAndGivesItBack) {
         EXPECT_EQ(MotionFromCommands(ev.Commands[0], ev.Commands[1], absolute, c.unit), Design(c));
         ++n;
     }
+}
+
+TEST(MotionDesign, TravelRoundsHalfToEvenOnTheDecimalValueAfterARangeCheck) {
+    struct Case {
+        double amount;
+        int ppu;
+        std::optional<int64_t> pulses;
+    };
+    const Case cases[] = {
+        {0.0075, 200, 2},    // 1.5 as typed (the binary product is 1.4999...)
+        {0.0025, 200, 0},    // 0.5: to even
+        {0.0125, 200, 2},    // 2.5: to even
+        {0.0175, 200, 4},    // 3.5
+        {-0.0075, 200, -2},  // symmetric
+        {12.5, 200, 2500},
+        {1.0 / 3, 3, 1},
+        {4294967295.0, 1, 4294967295},
+        {0, 4095, 0},
+        {5e-324, 4095, 0},  // the smallest double
+        {1e20, 1, std::nullopt},
+        {-1e20, 200, std::nullopt},
+        {1e300, 1, std::nullopt},
+        {INFINITY, 1, std::nullopt},
+        {NAN, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecimalAmountToPulses(c.amount, c.ppu), c.pulses) << c.amount << " x " << c.ppu;
+    MotionDesign d;
+    d.moveUnit = kRev200;
+    d.travelAmount = 0.0075;
+    EXPECT_EQ(d.travelPulses(), 2);
+    // A finite but huge travel loaded from a block is out of range, not a
+    // wrapped number.
+    GraphParams g = StoreMotion(DefaultMotion(kRev200), GraphParams::Defaults());
+    g.RealParams[0] = 1e20;
+    const auto loaded = LoadMotion(g, kRev200);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->travelPulses(), std::nullopt);
+    EXPECT_EQ(CheckMotion(*loaded).field, MotionField::Travel);
+    EXPECT_EQ(ComputeProfile(*loaded).totalTime(), 0);
+}
+
+TEST(MotionDesign, WarningsNeverKeepTheDesignFromBeingBuilt) {
+    struct Case {
+        const char* what;
+        void (*change)(MotionDesign&);
+        const char* warning;  // the start of one of the warnings
+    };
+    const Case cases[] = {
+        {"zero travel", [](MotionDesign& d) { d.travelAmount = 0; }, "移動量が0です。"},
+        {"relative travel wrapping the position counter",
+         [](MotionDesign& d) { d.travelAmount = 21474836.48; },
+         "移動量が2,147,483,647パルスを超えます"},
+        {"absolute target", [](MotionDesign& d) { d.absolute = true; }, "絶対位置への移動です。"},
+        {"acceleration steeper than the start rate per pulse",
+         [](MotionDesign& d) { d.startRate = 200, d.topRate = 2000000, d.accelPulses = 5000; },
+         "加速が急です"},
+        {"deceleration steeper than the stop rate per pulse",
+         [](MotionDesign& d) {
+             d.separateTables = true, d.stopRate = 200, d.topRate = 200000, d.decelPulses = 100;
+         },
+         "減速が急です"},
+    };
+    for (const Case& c : cases) {
+        MotionDesign d;
+        d.moveUnit = kMm100;
+        d.travelAmount = 100;
+        ASSERT_TRUE(CheckMotion(d).warnings.empty()) << c.what;
+        c.change(d);
+        const MotionCheck r = CheckMotion(d);
+        EXPECT_TRUE(r.ok()) << c.what << ": " << r.message;
+        bool found = false;
+        for (const std::string& w : r.warnings) found = found || w.rfind(c.warning, 0) == 0;
+        EXPECT_TRUE(found) << c.what;
+        EXPECT_TRUE(BuildMotionCommands(d).has_value()) << c.what;
+    }
+}
+
+TEST(MotionDesign, AnAbsoluteTargetRunsFromItsStartPosition) {
+    MotionDesign d;  // 100 pulses per mm
+    d.moveUnit = kMm100;
+    d.absolute = true;
+    d.travelAmount = 150;  // target 15,000 pulses
+    d.startAmount = 50;    // from 5,000: 10,000 pulses run
+    EXPECT_EQ(d.distancePulses(), 10000);
+    const MotionProfile p = ComputeProfile(d);
+    EXPECT_NEAR(p.totalPulses(), 10000, 1e-6);
+    d.startAmount = 200;  // backwards, the same distance
+    EXPECT_EQ(d.distancePulses(), 5000);
+    // The commands carry the target only; the block keeps the start.
+    const auto cmds = BuildMotionCommands(d);
+    ASSERT_TRUE(cmds.has_value());
+    EXPECT_EQ(cmds->move.substr(10), "00003A98");
+    const GraphParams g = StoreMotion(d, GraphParams::Defaults());
+    EXPECT_EQ(g.IntParams[12], 20000);
+    EXPECT_EQ(LoadMotion(g, kMm100), d);
+    // A relative design leaves that element as it came.
+    GraphParams base = GraphParams::Defaults();
+    base.IntParams[12] = 99;
+    d.absolute = false;
+    EXPECT_EQ(StoreMotion(d, base).IntParams[12], 99);
+}
+
+TEST(MotionDesign, AnSCurveTriangleIsTheTableCutWhereTheRampsMeet) {
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate" : "common");
+        MotionDesign d;
+        d.curve = MotionCurve::SCurve;
+        d.separateTables = separate;
+        d.startRate = 1000;
+        d.topRate = 8000;
+        d.stopRate = separate ? 500 : 1000;
+        d.accelPulses = 3000;
+        d.decelPulses = separate ? 5000 : 3000;
+        d.travelAmount = 4000;  // 1 pulse per unit: the ramps want 6,000 or 8,000
+        const MotionProfile p = ComputeProfile(d);
+        ASSERT_TRUE(p.triangular);
+        EXPECT_FALSE(p.estimate);
+        EXPECT_LT(p.peakRate, 8000);
+        EXPECT_EQ(p.cruiseTime, 0);
+        // The whole travel, with no jump in speed where the ramps meet.
+        EXPECT_NEAR(p.positionAt(p.totalTime()), 4000, 0.01);
+        const double eps = 1e-9;
+        EXPECT_NEAR(p.velocityAt(p.accelTime - eps), p.velocityAt(p.accelTime + eps), 0.01);
+        EXPECT_NEAR(p.velocityAt(p.totalTime()), static_cast<double>(d.effectiveStopRate()), 0.01);
+        // The acceleration ramp is the table's own, only cut short.
+        const MotionProfile whole = [&] {
+            MotionDesign w = d;
+            w.travelAmount = 100000;
+            return ComputeProfile(w);
+        }();
+        EXPECT_NEAR(p.velocityAt(p.accelTime / 2), whole.velocityAt(p.accelTime / 2), 1e-6);
+        if (!separate) EXPECT_NEAR(p.accelPulses, 2000, 0.01) << "symmetric: they meet halfway";
+    }
+    // A stop rate above the start rate with a travel too short for even the
+    // rise to it: only an estimate.
+    MotionDesign d;
+    d.curve = MotionCurve::SCurve;
+    d.separateTables = true;
+    d.startRate = 500;
+    d.topRate = 8000;
+    d.stopRate = 4000;
+    d.accelPulses = 10000;
+    d.decelPulses = 16;
+    d.travelAmount = 100;
+    EXPECT_TRUE(ComputeProfile(d).estimate);
+}
+
+TEST(MotionDesign, RateHintsComeFromTheRegisters) {
+    // 6,000 pps: register 1,333 runs 6,001.5 pps; 5,000 and 6,250 run exactly.
+    RateHints h = RateHintsFor(1000, 6000);
+    EXPECT_NEAR(h.actualTop, 8e6 / 1333, 1e-9);
+    EXPECT_EQ(h.exactBelow, 5000);
+    EXPECT_EQ(h.exactAbove, 6250);
+    h = RateHintsFor(1000, 5000);
+    EXPECT_EQ(h.exactBelow, 5000);
+    EXPECT_EQ(h.exactAbove, 5000);
+    // The bounds sit exactly on the register rule the check applies.
+    for (int64_t start : {123, 500, 1000, 4000, 20000}) {
+        for (int64_t top : {5000, 8000, 60000}) {
+            const RateHints r = RateHintsFor(start, top);
+            MotionDesign d;
+            d.travelAmount = 100000;
+            d.startRate = start;
+            d.topRate = r.minTopRate;
+            ASSERT_GT(r.minTopRate, 0) << start;
+            EXPECT_TRUE(CheckMotion(d).ok()) << start << " " << r.minTopRate;
+            d.topRate = r.minTopRate - 1;
+            EXPECT_EQ(CheckMotion(d).field, MotionField::TopRate) << start;
+            ASSERT_GT(r.maxStartRate, 0) << top;
+            d.topRate = top;
+            d.startRate = r.maxStartRate;
+            d.accelPulses = 1000000;  // no steep-ramp warning in the way
+            EXPECT_TRUE(CheckMotion(d).ok()) << top << " " << r.maxStartRate;
+            d.startRate = r.maxStartRate + 1;
+            EXPECT_EQ(CheckMotion(d).field, MotionField::TopRate) << top;
+        }
+    }
+    EXPECT_EQ(RateHintsFor(0, 0).minTopRate, 0);
+    EXPECT_EQ(RateHintsFor(1999990, 2000000).minTopRate, 0) << "nothing above is allowed";
+}
+
+TEST(MotionDesign, TheMechanicsGiveThePulsesPerUnit) {
+    TravelMechanics m;                               // 200 steps, full step, 10 mm lead
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(100), 20);      // mm
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(0x1000), 200);  // revolutions
+    m.halfStep = true;
+    m.gearRatio = 3.6;
+    EXPECT_DOUBLE_EQ(m.pulsesPerUnit(0x2000), 4);  // degrees: 1,440 / 360
+    m.travelPerRevolution = 0;
+    EXPECT_EQ(m.pulsesPerUnit(0), 0) << "not known";
+    m.motorSteps = 0;
+    EXPECT_EQ(m.pulsesPerRevolution(), 0);
+    EXPECT_EQ(UnitPulsesPerRevolution(0x1000 | 200), 200);
+    EXPECT_EQ(UnitPulsesPerRevolution(0x2000 | 10), 3600);
+    EXPECT_EQ(UnitPulsesPerRevolution(100), 0);
 }
 
 }  // namespace

@@ -61,10 +61,74 @@ TEST(SharedBlock, AnotherProcessWritesWhatThisOneReads) {
     EXPECT_EQ(tool.Read(), Sample(-7));
 }
 
+// Whether the name stands for an object now.
+bool Exists(const std::string& name) {
+    SharedBlock probe(name, SharedBlock::Mode::OpenExisting);
+    return probe.Create();
+}
+
+TEST(SharedBlock, TheNameGoesOnlyWithItsLastUser) {
+    const std::string name = UniqueName("last");
+    SharedBlock first(name);
+    ASSERT_TRUE(first.Create() && first.Map());
+    first.Write(Sample(3));
+    {
+        SharedBlock second(name);  // another tool of the same session
+        ASSERT_TRUE(second.Create() && second.Map());
+    }
+    EXPECT_TRUE(Exists(name)) << "the first user still has it open";
+    SharedBlock graph(name, SharedBlock::Mode::OpenExisting);
+    ASSERT_TRUE(graph.Create() && graph.Map());
+    first.Close();
+    ASSERT_TRUE(Exists(name)) << "the graph program still has it open";
+    EXPECT_EQ(graph.Read(), Sample(3));
+    graph.Close();  // the last user: the name goes
+    EXPECT_FALSE(Exists(name));
+
+    // Another process holding it open keeps it too; its end removes it.
+    SharedBlock tool(name);
+    ASSERT_TRUE(tool.Create());
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SharedBlock held(name, SharedBlock::Mode::OpenExisting);
+        const char ok = held.Create() ? 1 : 0;
+        [[maybe_unused]] ssize_t n = write(ready[1], &ok, 1);
+        char c;
+        n = read(release[0], &c, 1);
+        held.Close();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    tool.Close();
+    EXPECT_TRUE(Exists(name)) << "the other process has it open";
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(Exists(name)) << "removed by the last one to close it";
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST(SharedBlock, EachUserAndSessionHasItsOwnName) {
+    const std::string base(kSharedBlockName);
+    EXPECT_EQ(SessionBlockName(1000, ""), base + ".1000");
+    EXPECT_EQ(SessionBlockName(1000, "4f2a09bc"), base + ".1000.4f2a09bc");
+    EXPECT_NE(SessionBlockName(1000, "a1"), SessionBlockName(1001, "a1"));
+    EXPECT_NE(SessionBlockName(1000, "a1"), SessionBlockName(1000, "a2"));
+    EXPECT_EQ(SessionBlockName(7, "x/../y:z"), base + ".7.xyz") << "a file name, one slash";
+    EXPECT_EQ(SessionBlockName(7, std::string(300, 'f')).size(), base.size() + 3 + 64);
+}
+
 TEST(SharedBlock, FailuresAndClosing) {
     // A name the system refuses: creating fails and leaves nothing open.
     SharedBlock bad("/no/such/dir");
     EXPECT_FALSE(bad.Create());
+    EXPECT_NE(bad.lastError(), 0) << "the reason is kept for the message";
     EXPECT_FALSE(bad.IsOpen());
     EXPECT_FALSE(bad.Map());
     EXPECT_FALSE(bad.IsMapped());

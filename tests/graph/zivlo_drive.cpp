@@ -5,9 +5,17 @@
 // took to come up; then it polls every 50 ms as tmrGraph does until the
 // person at the designer presses OK (or cancels), and checks the event.
 //
-//   zivlo_drive --block NAME [--timeout-ms N] [--start-only]
+//   zivlo_drive [--block NAME | --uid N] [--event N] [--travel R] [--timeout-ms N] [--start-only]
+//     --block NAME   the shared block (the graph program is started with it)
+//     --uid N        no --block: this session's block for user N (standing in
+//                    for another user on the same machine); the graph program
+//                    is told the name
+//     --event N      the event to design (default 5); --travel R its travel in
+//                    revolutions (default 60)
 //     --start-only   start, report the time, ResetGraph and end
 //   exit status: 0 the event holds the designed motion; 1 otherwise
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -37,7 +45,7 @@ public:
 };
 
 // The motion the event holds before the exchange.
-lintor::MotionDesign Designed() {
+lintor::MotionDesign Designed(double travel) {
     lintor::MotionDesign d;
     d.curve = lintor::MotionCurve::SCurve;
     d.separateTables = true;
@@ -47,7 +55,7 @@ lintor::MotionDesign Designed() {
     d.accelPulses = 3000;
     d.decelPulses = 5000;
     d.ccw = true;
-    d.travelAmount = 60;  // revolutions
+    d.travelAmount = travel;  // revolutions
     d.moveUnit = 0x1000 | 200;
     return d;
 }
@@ -62,29 +70,43 @@ int Fail(const char* what) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    std::string blockName(lintor::kSharedBlockName);
+    std::string blockName;
+    uint32_t uid = ::getuid();
+    int eventNo = 5;
+    double travel = 60;
     int timeoutMs = 60000;
     bool startOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--block" && i + 1 < args.size())
             blockName = args[++i].toStdString();
+        else if (args[i] == "--uid" && i + 1 < args.size())
+            uid = args[++i].toUInt();
+        else if (args[i] == "--event" && i + 1 < args.size())
+            eventNo = args[++i].toInt();
+        else if (args[i] == "--travel" && i + 1 < args.size())
+            travel = args[++i].toDouble();
         else if (args[i] == "--timeout-ms" && i + 1 < args.size())
             timeoutMs = args[++i].toInt();
         else if (args[i] == "--start-only")
             startOnly = true;
     }
 
+    lintor::DBusGraphObjectFactory factory;
+    if (blockName.empty()) {
+        blockName = lintor::SessionBlockNameOn(QDBusConnection::sessionBus(), uid);
+        factory.blockName = blockName;
+    }
+    std::printf("block %s\n", blockName.c_str());
     lintor::SharedBlock block(blockName);
     if (!block.Create() || !block.Map()) return Fail("shared block");
     lintor::AppState state;
-    const lintor::MotionDesign design = Designed();
+    const lintor::MotionDesign design = Designed(travel);
     state.gtypConfig.MoveUnit = static_cast<int16_t>(design.moveUnit);
-    lintor::EventRecord& ev = state.gtypEvents[5];
+    lintor::EventRecord& ev = state.gtypEvents[eventNo];
     ev.Comment = "e2e";
     ev.Graph = lintor::StoreMotion(design, lintor::GraphParams::Defaults());
-    state.gintSelectedRow = 5;
+    state.gintSelectedRow = eventNo;
 
-    lintor::DBusGraphObjectFactory factory;
     lintor::GraphLink link(factory);
     PrintOperator op;
     lintor::GraphExchange ex(state, link, block, op);
@@ -125,6 +147,6 @@ int main(int argc, char** argv) {
         return Fail("event fields");
     if (!ev.isGraphEvent() || lintor::LoadMotion(ev.Graph, design.moveUnit) != design)
         return Fail("design kept in the block");
-    std::printf("OK: event 5 holds the designed motion\n");
+    std::printf("OK: event %d holds the designed motion\n", eventNo);
     return 0;
 }

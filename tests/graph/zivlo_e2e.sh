@@ -45,7 +45,7 @@ export DRIVER BLOCK WORK OUT
 export XDG_RUNTIME_DIR="$WORK"
 # The graph program is started by the bus: it must see the virtual display, not offscreen.
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1600x1100x24 -nolisten tcp" \
     dbus-run-session --config-file="$WORK/session.conf" -- "$WORK/inner.sh" 2>&1 |
     grep -v -e '^dbus-daemon' -e 'X11 connection'
 RC="${PIPESTATUS[0]}"

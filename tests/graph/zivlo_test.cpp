@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractSeries>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -9,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QValueAxis>
 
 #include "graph/motion_design.h"
 #include "graph/shared_block.h"
@@ -50,6 +54,10 @@ protected:
     GraphEditor* open() {
         service.LoadParams();
         service.ShowGraph();
+        // The window comes up (or is filled again) after the call has returned.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return service.editor() && service.editor()->isVisible(); }, 10000));
         GraphEditor* e = service.editor();
         EXPECT_TRUE(e && e->isVisible());
         return e;
@@ -106,6 +114,57 @@ TEST_F(ZivloTest, AnOrdinaryEventOpensWithADefaultMotionAndOkHandsItBack) {
     EXPECT_EQ(back.Params.IntParams[20], -42);
     EXPECT_EQ(back.Params.RealParams[2], 32.0);
     EXPECT_EQ(lintor::LoadMotion(back.Params, kRev200), expected);
+}
+
+TEST_F(ZivloTest, ShowGraphAnswersBeforeTheWindowIsMadeOrDrawn) {
+    service.LoadParams();
+    service.ShowGraph();
+    EXPECT_EQ(service.editor(), nullptr) << "nothing is built or drawn inside the call";
+    EXPECT_TRUE(service.editing()) << "a window on its way keeps the program alive";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return service.editor() && service.editor()->isVisible(); }, 10000));
+    ASSERT_TRUE(service.editor() && service.editor()->isVisible());
+
+    // A reset that comes before the window would be shown cancels it.
+    service.ResetGraph();
+    service.LoadParams();
+    service.ShowGraph();
+    service.ResetGraph();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(service.editor()->isVisible());
+    EXPECT_FALSE(service.editing());
+}
+
+TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew) {
+    GraphEditor* e = open();
+    auto ticks = [e] {
+        int most = 0;
+        for (QValueAxis* a : e->findChildren<QValueAxis*>()) {
+            const double n = (a->max() - a->min()) / a->tickInterval();
+            most = std::max(most, static_cast<int>(n));
+        }
+        return most;
+    };
+    const QList<QPointF> before = e->velocitySeries()->points();
+    auto* top = Find<QLineEdit>(e, "txtTopRate");
+    top->selectAll();
+    QTest::keyClick(top, Qt::Key_Delete);  // empty: invalid
+    EXPECT_TRUE(e->plotStale());
+    EXPECT_EQ(e->velocitySeries()->points(), before) << "the last valid motion stays";
+    EXPECT_TRUE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
+    EXPECT_EQ(Find<QLabel>(e, "lblPlotNote")->text(), e->errorText());
+    for (const char* c : {"6", "0", "0"}) {  // 6, 60, 600: all below the start rate
+        QTest::keyClicks(top, QString::fromLatin1(c));
+        EXPECT_TRUE(e->plotStale()) << top->text().toStdString();
+        EXPECT_EQ(e->velocitySeries()->points(), before);
+    }
+    QTest::keyClicks(top, QStringLiteral("0"));  // 6000
+    EXPECT_FALSE(e->plotStale());
+    EXPECT_FALSE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
+    double peak = 0;
+    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    EXPECT_NEAR(peak, 6000, 10) << "the register's rate near 6000";
+    EXPECT_LE(ticks(), 12) << "never more than a few dozen ticks";
 }
 
 TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
@@ -206,7 +265,7 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         {"txtStartRate", "100", "起動パルス速度異常。起動パルス速度は123-2000000(pps)"},
         {"txtTopRate", "1010", "高速パルス速度異常。高速パルス速度は起動パルス速度より十分大きく"},
         {"txtAccel", "10", "加速パルス数異常。"},
-        {"txtTopRate", "2000000", "加速が急すぎます。", "txtAccel", "100"},
+        {"txtStopRate", "5", "停止パルス速度異常。", "optTable_1", nullptr},
         {"txtTravel", "99999999", "移動量異常。移動量はパルス数で4,294,967,295以下"},
         {"txtTravel", "-1", "移動量異常。相対移動の移動量は0以上"},
         {"txtTravel", "-", "移動量異常。数値と認識できません。"},
@@ -216,18 +275,53 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         GraphEditor* e = open();
         auto* ok = Find<QPushButton>(e, "cmdOK");
         ASSERT_TRUE(ok->isEnabled()) << c.box;
-        if (c.firstBox) type(e, c.firstBox, QString::fromUtf8(c.firstValue));
+        if (c.firstBox && !c.firstValue) Find<QRadioButton>(e, c.firstBox)->click();
+        if (c.firstBox && c.firstValue) type(e, c.firstBox, QString::fromUtf8(c.firstValue));
         type(e, c.box, QString::fromUtf8(c.value));
         EXPECT_FALSE(ok->isEnabled()) << c.box << " " << c.value;
         EXPECT_TRUE(text(e, "lblError").startsWith(QString::fromUtf8(c.message)))
             << c.box << " " << c.value << ": " << text(e, "lblError").toStdString();
-        const char* marked = std::string(c.message).rfind("加速", 0) == 0 ? "txtAccel" : c.box;
-        EXPECT_FALSE(Find<QLineEdit>(e, marked)->styleSheet().isEmpty()) << "the box is marked";
+        EXPECT_FALSE(Find<QLineEdit>(e, c.box)->styleSheet().isEmpty()) << "the box is marked";
         QTest::keyClick(Find<QLineEdit>(e, c.box), Qt::Key_Return);
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(service.status(), 0);
         EXPECT_EQ(block.Read(), sent);
     }
+}
+
+TEST_F(ZivloTest, WarningsAndAStartPositionLeaveOkOpen) {
+    GraphEditor* e = open();
+    auto* ok = Find<QPushButton>(e, "cmdOK");
+    auto* warning = Find<QLabel>(e, "lblWarning");
+    EXPECT_FALSE(warning->isVisibleTo(e));
+    EXPECT_FALSE(Find<QLineEdit>(e, "txtStartPosition")->isEnabled()) << "relative: no start";
+    type(e, "txtAccel", "100");
+    type(e, "txtTopRate", "2000000");  // steeper than the start rate per pulse
+    EXPECT_TRUE(ok->isEnabled()) << e->errorText().toStdString();
+    EXPECT_TRUE(warning->isVisibleTo(e));
+    EXPECT_TRUE(warning->text().startsWith("加速が急です")) << warning->text().toStdString();
+    type(e, "txtTravel", "0");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(warning->text().contains("移動量が0です。"));
+
+    // An absolute target from a start position: the plot runs from it.
+    type(e, "txtTopRate", "5000");
+    type(e, "txtAccel", "2000");
+    Find<QRadioButton>(e, "optPosition_1")->click();
+    type(e, "txtTravel", "60");
+    auto* start = Find<QLineEdit>(e, "txtStartPosition");
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(start->text(), "0");
+    EXPECT_EQ(Find<QLabel>(e, "lblStartPosition")->text(), "開始位置(回転)");
+    type(e, "txtStartPosition", "10");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(warning->text().contains("絶対位置への移動です。"));
+    EXPECT_NEAR(e->profile().totalPulses(), 10000, 1e-6) << "50 revolutions at 200 pulses";
+    EXPECT_NEAR(e->positionSeries()->points().front().y(), 10, 1e-9);
+    EXPECT_NEAR(e->positionSeries()->points().back().y(), 60, 1e-9);
+    type(e, "txtStartPosition", "-");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(e->errorText(), "開始位置異常。数値と認識できません。");
 }
 
 TEST_F(ZivloTest, CancelEscapeOrTheCloseBoxEndWithoutAResult) {
@@ -263,14 +357,138 @@ TEST_F(ZivloTest, AnExchangeStartedAgainStartsOverAndResetGraphClosesTheWindow) 
     EXPECT_EQ(service.command1(), "");
 }
 
-TEST_F(ZivloTest, WithoutTheBlockItWorksOnDefaultsAndGivesNoResult) {
+TEST_F(ZivloTest, AMissingBlockIsNamedAndOkStaysShut) {
     block.Close();  // the tool's block is gone
     GraphEditor* e = open();
-    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(mm)");
-    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
-    EXPECT_EQ(service.status(), -1) << "the result could not be handed over";
+    EXPECT_EQ(Find<QLabel>(e, "lblTravel")->text(), "移動量(mm)") << "defaults to look at";
+    EXPECT_FALSE(service.blockProblem().isEmpty());
+    auto* problem = Find<QLabel>(e, "lblBlock");
+    EXPECT_TRUE(problem->isVisibleTo(e));
+    EXPECT_TRUE(problem->text().contains(QString::fromStdString(name))) << "names the block";
+    EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
+    QTest::keyClick(Find<QLineEdit>(e, "txtTravel"), Qt::Key_Return);
+    EXPECT_TRUE(e->isVisible()) << "no silent end";
+    EXPECT_EQ(service.status(), 0);
     SharedBlock probe(name, SharedBlock::Mode::OpenExisting);
     EXPECT_FALSE(probe.Create()) << "the graph program never creates the block";
+    QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
+    EXPECT_EQ(service.status(), -1);
+}
+
+TEST_F(ZivloTest, ABlockGoneBeforeOkKeepsTheWindowOpenAndSaysSo) {
+    GraphEditor* e = open();
+    block.Close();  // the tool has gone since the design was loaded
+    QTest::mouseClick(Find<QPushButton>(e, "cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(service.status(), 0) << "no result, no silent cancel";
+    EXPECT_TRUE(Find<QLabel>(e, "lblBlock")->isVisibleTo(e));
+    EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
+}
+
+TEST_F(ZivloTest, TheTitleNamesTheEventAndTheWindowRemembersItsPlace) {
+    service.SetEvent(12, 0, 0, 300, 400, true);
+    GraphEditor* e = open();
+    EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - イベント12 の動作設計");
+    e->move(37, 41);
+    QTest::mouseClick(Find<QPushButton>(e, "cmdCancel"), Qt::LeftButton);
+    service.SetEvent(0, 0, 0, 0, 0, true);
+    e = open();
+    EXPECT_EQ(e->windowTitle(), "ZIVLO 簡易動作登録 - 動作設計");
+    EXPECT_EQ(e->pos(), QPoint(37, 41)) << "where the operator left it";
+
+    // A new run of the program finds the place again.
+    GraphService next(name);
+    next.LoadParams();
+    next.ShowGraph();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.editor() && next.editor()->isVisible(); }));
+    EXPECT_EQ(next.editor()->pos(), QPoint(37, 41));
+}
+
+TEST(ZivloPlace, TheDesignerOpensBesideTheEventListNotOverIt) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(1000, 700);
+    struct Case {
+        QRect list;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {{100, 50, 600, 500}, {708, 50}},    // right of it
+        {{1200, 80, 600, 500}, {192, 80}},   // no room right: left of it
+        {{100, 900, 600, 500}, {708, 380}},  // level with it, kept on screen
+        {{300, 0, 1300, 500}, {920, 0}},     // no room either side: the side with more
+    };
+    for (const Case& c : cases) {
+        const QPoint p = PlaceBeside(c.list, size, screen);
+        EXPECT_EQ(p, c.at) << c.list.x() << "," << c.list.y();
+        const QRect placed(p, size);
+        if (c.list.width() < 1000) EXPECT_FALSE(placed.intersects(c.list)) << c.list.x();
+        EXPECT_TRUE(screen.contains(placed)) << c.list.x();
+    }
+}
+
+TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
+    service.SetEvent(3, 0, 0, 0, 0, false);  // the settings say half step
+    GraphEditor* e = open();                 // 200 pulses per revolution
+    EXPECT_EQ(text(e, "lblTopRateUnits"), "25 回転/s, 1,500 rpm");
+    EXPECT_EQ(text(e, "lblStartRateUnits"), "5 回転/s, 300 rpm");
+    // Linear: 2,000 pulses from 1,000 to 5,000 pps take 2/3 s: 6,000 pps/s.
+    EXPECT_TRUE(text(e, "lblAccelInfo").contains("6,000 pps/s = 30 回転/s²"))
+        << text(e, "lblAccelInfo").toStdString();
+    Find<QRadioButton>(e, "optCurve_1")->click();
+    EXPECT_TRUE(text(e, "lblAccelInfo").contains("（最大 45 回転/s²）"))
+        << text(e, "lblAccelInfo").toStdString();
+
+    // The calculator starts from the settings' half step: 400 pulses per
+    // revolution, not the 200 of MoveUnit.
+    EXPECT_TRUE(Find<QRadioButton>(e, "optStep_1")->isChecked());
+    EXPECT_TRUE(e->unitCalcDiffers());
+    EXPECT_TRUE(text(e, "lblUnitCalc").startsWith("= 400 パルス/回転"))
+        << text(e, "lblUnitCalc").toStdString();
+    Find<QRadioButton>(e, "optStep_0")->click();
+    EXPECT_FALSE(e->unitCalcDiffers());
+    type(e, "txtGearRatio", "3");
+    EXPECT_TRUE(text(e, "lblUnitCalc").startsWith("= 600 パルス/回転"));
+    EXPECT_FALSE(Find<QLineEdit>(e, "txtLead")->isEnabled()) << "a lead is for mm only";
+
+    // The third plot: acceleration over time, up, none, down.
+    const QList<QPointF> a = e->accelerationSeries()->points();
+    ASSERT_FALSE(a.isEmpty());
+    double up = 0, down = 0;
+    for (const QPointF& p : a) up = std::max(up, p.y()), down = std::min(down, p.y());
+    EXPECT_NEAR(up, 1.5 * 6000, 1) << "S-curve peak";
+    EXPECT_NEAR(down, -1.5 * 6000, 1);
+    // Every plot marks the two ramps.
+    auto* chart = Find<QChartView>(e, "chtAcceleration")->chart();
+    int bands = 0;
+    for (QAbstractSeries* s : chart->series())
+        bands += s->type() == QAbstractSeries::SeriesTypeArea;
+    EXPECT_EQ(bands, 2);
+
+    // The hover read-out names the phase, the time, the position, the
+    // speed and the acceleration.
+    const double t = e->profile().accelTime + e->profile().cruiseTime / 2;
+    const QString r = e->readoutAt(t);
+    EXPECT_TRUE(r.startsWith("定速")) << r.toStdString();
+    EXPECT_TRUE(r.contains("速度 5,000 pps（25 回転/s, 1,500 rpm）")) << r.toStdString();
+    EXPECT_TRUE(r.contains("加速度 0 pps/s")) << r.toStdString();
+    EXPECT_EQ(e->readoutAt(-1), "");
+
+    // Hints from the rate registers.
+    type(e, "txtTopRate", "6000");
+    const QString hints = text(e, "lblRateHints");
+    EXPECT_TRUE(hints.contains("実際には 6,001.5 pps（正確に出せる近い速度: 5,000 / 6,250 pps）"))
+        << hints.toStdString();
+    EXPECT_TRUE(hints.contains("高速パルス速度の下限")) << hints.toStdString();
+    EXPECT_TRUE(hints.contains("起動パルス速度の上限")) << hints.toStdString();
+}
+
+TEST_F(ZivloTest, TheBlockNameTakesOnlySharedMemoryNames) {
+    service.setBlockName(QStringLiteral("/elsewhere"));
+    EXPECT_EQ(service.blockName(), "/elsewhere");
+    for (const char* bad : {"", "/", "noslash", "/a/b"}) {
+        service.setBlockName(QString::fromLatin1(bad));
+        EXPECT_EQ(service.blockName(), "/elsewhere") << bad;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/graph_object.h"
@@ -23,6 +25,9 @@ struct FakeGraphScript {
     // Results of Create, consumed in order; None when empty.
     std::deque<GraphError> createResults;
     int created = 0;
+    // SetEvent calls (kept apart from calls: not a member of every program).
+    std::vector<std::pair<int, std::optional<GraphPlace>>> events;
+    bool fullStep = false;  // as the last SetEvent gave it
 };
 
 class FakeGraphObject : public GraphObject {
@@ -49,6 +54,12 @@ public:
     GraphError LoadParams() override { return call("LoadParams"); }
     GraphError ShowGraph() override { return call("ShowGraph"); }
     GraphError ResetGraph() override { return call("ResetGraph"); }
+    GraphError SetEvent(int eventNo, const std::optional<GraphPlace>& list,
+                        bool fullStep) override {
+        s_.events.emplace_back(eventNo, list);
+        s_.fullStep = fullStep;
+        return GraphError::None;
+    }
 
 private:
     GraphError call(const std::string& member, const std::string& arg = "") {
