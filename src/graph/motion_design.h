@@ -145,7 +145,7 @@ struct MotionCheck {
     MotionField field = MotionField::None;
     // What the operator should know but the controller takes: they never
     // keep OK shut.
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings{};
     bool ok() const { return message.empty(); }
 };
 // The checks, in this order: rates and ramp pulses as the initial setting

@@ -431,7 +431,9 @@ TEST(MotionDesign, AnSCurveTriangleIsTheTableCutWhereTheRampsMeet) {
             return ComputeProfile(w);
         }();
         EXPECT_NEAR(p.velocityAt(p.accelTime / 2), whole.velocityAt(p.accelTime / 2), 1e-6);
-        if (!separate) EXPECT_NEAR(p.accelPulses, 2000, 0.01) << "symmetric: they meet halfway";
+        if (!separate) {
+            EXPECT_NEAR(p.accelPulses, 2000, 0.01) << "symmetric: they meet halfway";
+        }
     }
     // A stop rate above the start rate with a travel too short for even the
     // rise to it: only an estimate.

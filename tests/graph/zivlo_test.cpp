@@ -421,7 +421,9 @@ TEST(ZivloPlace, TheDesignerOpensBesideTheEventListNotOverIt) {
         const QPoint p = PlaceBeside(c.list, size, screen);
         EXPECT_EQ(p, c.at) << c.list.x() << "," << c.list.y();
         const QRect placed(p, size);
-        if (c.list.width() < 1000) EXPECT_FALSE(placed.intersects(c.list)) << c.list.x();
+        if (c.list.width() < 1000) {
+            EXPECT_FALSE(placed.intersects(c.list)) << c.list.x();
+        }
         EXPECT_TRUE(screen.contains(placed)) << c.list.x();
     }
 }
