@@ -78,7 +78,6 @@ private:
     QString commentKept_;  // the comment as last accepted
     EventForm form_;
     bool updating_ = false;
-    bool placed_ = false;
 
     QLabel* lblEventNo_ = nullptr;
     QPushButton* cmdBack_ = nullptr;

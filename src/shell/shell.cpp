@@ -26,6 +26,7 @@
 #include "sync/compare.h"
 #include "ui/gui_operator.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -191,36 +192,27 @@ void Shell::placeMain() {
     }
 }
 
-QPoint Shell::belowMain() const {
-    const QRect frame = main_->frameGeometry();
-    return QPoint(frame.left(), frame.bottom() + 1);
-}
-
+// The event list opens just below the main window's outer frame.
 void Shell::placeWorkWindows() {
-    for (const char* name : {"frmRegist", "frmDirect"}) {
-        if (QWidget* w = window(name)) w->move(belowMain());
+    if (regist_) {
+        PlaceWindow(regist_, [this](QSize) { return BelowFrame(main_->frameGeometry()); }, main_);
     }
 }
 
 // A window manager frames the main window some time after it is shown; until
-// then its outer frame is not known. The windows are placed at once and once
-// more when the frame is known (or after a second without one).
+// then its outer frame is not known. The main window and the event list are
+// placed once more when it is (or after a second without one).
 void Shell::followFrame() {
-    placeWorkWindows();
-    auto* timer = new QTimer(this);
-    timer->setInterval(20);
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    connect(timer, &QTimer::timeout, this, [this, timer, waited] {
-        const bool framed = main_ && main_->frameGeometry() != main_->geometry();
-        if (!framed && waited->elapsed() < 1000) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!main_ || shutDown_) return;
-        placeMain();
-        placeWorkWindows();
-    });
-    timer->start();
+    PlaceWindow(
+        main_,
+        [](QSize) {
+            QScreen* s = QGuiApplication::primaryScreen();
+            return s ? s->availableGeometry().topLeft() : QPoint();
+        },
+        nullptr,
+        [this] {
+            if (main_ && !shutDown_) placeWorkWindows();
+        });
 }
 
 QWidget* Shell::loadWindow(const QString& name) {
@@ -282,6 +274,8 @@ void Shell::openEditor(bool firstCommand) {
     ed->ReadEvent(state.gintEventNo);
     ed->ShowToolWindow();
     QWidget* w = ed->widget();
+    // A tool window of the event list: kept above it.
+    SetOwner(w, regist_);
     w->show();
     w->raise();
     w->activateWindow();
@@ -437,11 +431,21 @@ void Shell::Probe() {
     if (!r.connected) state.gblnIsConfigChanged = true;
 }
 
+// Only the windows that are shown are minimised and, later, restored: a
+// state change on a hidden window would map it. The tool windows that a
+// window manager does not minimise with the main window (they offer no
+// minimise of their own) are hidden while it is minimised.
 void Shell::MinimiseAll() {
     for (const char* name : kFollowers) {
-        if (QWidget* w = window(name)) {
+        QWidget* w = window(name);
+        if (!w) continue;
+        w->setEnabled(false);
+        if (!w->isVisible()) continue;
+        if (w->inherits("QDialog")) {  // shown modally: minimised with the main window
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-            w->setEnabled(false);
+        } else {
+            hiddenWhileMinimised_.emplace_back(w);
+            w->hide();
         }
     }
     abandonGraphExchange();
@@ -460,9 +464,17 @@ void Shell::abandonGraphExchange() {
 void Shell::RestoreAll() {
     for (const char* name : kFollowers) {
         if (QWidget* w = window(name)) {
-            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            if (w->isVisible() && (w->windowState() & Qt::WindowMinimized)) {
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            }
             w->setEnabled(true);
         }
+    }
+    // Exactly the windows that were shown come back, in their places.
+    const std::vector<QPointer<QWidget>> shown = std::move(hiddenWhileMinimised_);
+    hiddenWhileMinimised_.clear();
+    for (const QPointer<QWidget>& w : shown) {
+        if (w) w->show();
     }
 }
 

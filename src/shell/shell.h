@@ -131,7 +131,6 @@ private:
     void wireMain();
     void closeStep();
     void placeMain();
-    QPoint belowMain() const;
     void placeWorkWindows();
     void followFrame();
     void openEditor(bool firstCommand);
@@ -162,6 +161,8 @@ private:
     QPointer<frmCOMM> comm_;
     QPointer<frmProgress> progress_;
     QTimer* closeTimer_ = nullptr;
+    // The windows hidden while the main window is minimised (MinimiseAll).
+    std::vector<QPointer<QWidget>> hiddenWhileMinimised_;
     int exitCode_ = 0;
     bool shutDown_ = false;
 };

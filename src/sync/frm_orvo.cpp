@@ -14,6 +14,7 @@
 
 #include "commands/key_filters.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -127,6 +128,7 @@ frmORVO::frmORVO(WindowContext& context)
     cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
 
     setFixedSize(TwipsToPixels(5895), TwipsToPixels(5400));
+    OfferNoMinimiseMaximise(this, FrameSize::Fixed);
 
     // Loading: below the main window, the units with the first chosen, and
     // the settings held now taken as differing from the device's.
@@ -140,23 +142,10 @@ frmORVO::frmORVO(WindowContext& context)
 
 void frmORVO::placeBelowMain() {
     if (!ctx_.mainFrame) return;
-    const QRect main = ctx_.mainFrame();
-    if (main.isNull()) return;
-    QPoint at(main.left(), main.top() + main.height());
-    // Before it is on screen its own frame is unknown and the place given is
-    // taken for its inside: allow for a frame like the main window's.
-    if (frameGeometry() == geometry() && ctx_.parent) {
-        at += ctx_.parent->geometry().topLeft() - ctx_.parent->frameGeometry().topLeft();
-    }
-    move(at);
+    PlaceWindow(this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent);
 }
 
 void frmORVO::showEvent(QShowEvent* event) {
-    // The main window's frame is known for certain once it is on screen.
-    if (!placedOnShow_) {
-        placeBelowMain();
-        placedOnShow_ = true;
-    }
     QWidget::showEvent(event);
 }
 
@@ -260,9 +249,8 @@ void frmORVO::cmdInitializeClick() {
     builder->SetCommandList(CommandBuilderWindow::kInitialSetting);
     builder->SetParameter(fromQt(txtInitialize_->text()));
     QWidget* w = builder->widget();
-    w->show();  // first, so that its frame is known for the placing
-    const QRect me = frameGeometry();
-    w->move(me.x() + me.width(), me.y() + me.height() - w->frameGeometry().height());
+    w->show();
+    builder->SetPosition();  // beside this dialog, bottom edges level
     w->raise();
     w->activateWindow();
     w->setFocus();

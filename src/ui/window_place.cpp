@@ -1,0 +1,174 @@
+#include "ui/window_place.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace lintor {
+
+namespace {
+
+constexpr const char* kPlacerName = "lintorWindowPlacer";
+
+// The frame margins of a framed window.
+QMargins frameMargins(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom());
+}
+
+// `topLeft` moved so that a frame of `frame` size stays inside the screen.
+QPoint onScreen(QPoint topLeft, QSize frame) {
+    QScreen* screen = QGuiApplication::screenAt(topLeft);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return topLeft;
+    const QRect area = screen->availableGeometry();
+    return QPoint(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())),
+                  std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
+}
+
+// Holds one placing request of a window until the window manager has framed
+// the window.
+class Placer : public QObject {
+public:
+    Placer(QWidget* window, FramePlace place, const QWidget* like, std::function<void()> placed)
+        : QObject(window),
+          window_(window),
+          place_(std::move(place)),
+          like_(like),
+          placed_(std::move(placed)) {
+        setObjectName(kPlacerName);
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, &Placer::tick);
+        window_->installEventFilter(this);
+    }
+
+    void start() {
+        apply();
+        if (window_->isVisible()) follow();
+    }
+
+    // Replaced by a later request.
+    void cancel() {
+        timer_.stop();
+        window_->removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && !timer_.isActive()) {
+            // The windows it is placed against may have moved since.
+            apply();
+            follow();
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        const bool framed = IsFramed(window_);
+        const bool likeFramed = like_ && IsFramed(like_);
+        const QMargins m = framed ? frameMargins(window_)
+                           : likeFramed ? frameMargins(like_)
+                                        : QMargins();
+        const QSize inside = window_->size();
+        const QSize frame = inside.grownBy(m);
+        const QPoint topLeft = onScreen(place_(frame), frame);
+        if (framed) {
+            if (window_->frameGeometry().topLeft() != topLeft) window_->move(topLeft);
+        } else if (likeFramed) {
+            // The inside, where a frame like the main window's puts the
+            // outer frame at the place.
+            const QRect g(topLeft + QPoint(m.left(), m.top()), inside);
+            if (window_->geometry() != g) window_->setGeometry(g);
+        } else if (!window_->testAttribute(Qt::WA_WState_Created)) {
+            // Before the native window exists, a place given is taken for
+            // the outer frame.
+            window_->move(topLeft);
+        }
+    }
+
+    void follow() {
+        waited_.start();
+        timer_.start();
+    }
+
+    void tick() {
+        if (!window_->isVisible()) return;
+        if (!IsFramed(window_) && waited_.elapsed() < 1000) return;
+        timer_.stop();
+        apply();
+        if (placed_) placed_();
+        deleteLater();
+    }
+
+    QWidget* window_;
+    FramePlace place_;
+    const QWidget* like_;
+    std::function<void()> placed_;
+    QTimer timer_;
+    QElapsedTimer waited_;
+};
+
+}  // namespace
+
+QPoint BelowFrame(const QRect& mainFrame) {
+    return QPoint(mainFrame.left(), mainFrame.bottom() + 1);
+}
+
+QPoint BesideFrame(const QRect& owner, QSize frame) {
+    return QPoint(owner.right() + 1, owner.bottom() + 1 - frame.height());
+}
+
+bool IsFramed(const QWidget* window) {
+    return window->frameGeometry() != window->geometry();
+}
+
+void PlaceWindow(QWidget* window, FramePlace place, const QWidget* like,
+                 std::function<void()> placed) {
+    if (!window) return;
+    for (QObject* o : window->findChildren<QObject*>(kPlacerName, Qt::FindDirectChildrenOnly)) {
+        if (auto* old = dynamic_cast<Placer*>(o)) old->cancel();
+    }
+    auto* placer = new Placer(window, std::move(place), like, std::move(placed));
+    placer->start();
+}
+
+void SetOwner(QWidget* window, const QWidget* owner) {
+    if (!window || !owner || window == owner) return;
+    // Both native windows exist from here on; the platform tells the window
+    // manager the owner when it maps the window.
+    window->winId();
+    owner->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* ownerHandle = owner->window()->windowHandle();
+    if (handle && ownerHandle && handle->transientParent() != ownerHandle) {
+        handle->setTransientParent(ownerHandle);
+    }
+}
+
+void OfferNoMinimiseMaximise(QWidget* window, FrameSize size) {
+    if (size == FrameSize::Fixed && window->minimumSize() != window->maximumSize()) {
+        window->setFixedSize(window->size());
+    }
+    // The window type the platform gives the window manager (read when the
+    // window's flags are set on the native window): window managers offer a
+    // toolbar-type window neither minimise nor maximise.
+    constexpr int kToolbarType = 0x08;
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    handle->setProperty("_q_xcb_wm_window_type", kToolbarType);
+    const Qt::WindowFlags flags = handle->flags();
+    handle->setFlags(flags ^ Qt::WindowContextHelpButtonHint);  // the same flags are not set again
+    handle->setFlags(flags);
+}
+
+}  // namespace lintor
