@@ -219,8 +219,6 @@ bool frmCommand::SelectCommand(int code) {
 
 void frmCommand::SetPosition() {
     if (!ctx_.windows || !besideWindow()) return;
-    // A tool window of the window it is placed beside: kept above it.
-    SetOwner(this, besideWindow());
     PlaceWindow(
         this,
         [this](QSize frame) {

@@ -290,8 +290,6 @@ bool frmOrigin::WriteSetting() {
 
 void frmOrigin::SetPosition() {
     if (!ctx_.windows || !ctx_.windows->frmEvents.loaded()) return;
-    // A tool window of the editor: kept above it.
-    SetOwner(this, ctx_.windows->frmEvents.loaded()->widget());
     PlaceWindow(
         this,
         [this](QSize frame) {
@@ -299,7 +297,7 @@ void frmOrigin::SetPosition() {
             if (!editor) return frameGeometry().topLeft();
             return BesideFrame(editor->widget()->frameGeometry(), frame);
         },
-        ctx_.parent);
+        ctx_.parent, {}, ScreenEdges::Ignore);
 }
 
 // It has no close box of its own, and the editor hides it. A window manager

@@ -195,7 +195,8 @@ void Shell::placeMain() {
 // The event list opens just below the main window's outer frame.
 void Shell::placeWorkWindows() {
     if (regist_) {
-        PlaceWindow(regist_, [this](QSize) { return BelowFrame(main_->frameGeometry()); }, main_);
+        PlaceWindow(
+            regist_, [this](QSize) { return BelowFrame(main_->frameGeometry()); }, main_);
     }
 }
 
@@ -211,14 +212,32 @@ void Shell::followFrame() {
         },
         nullptr,
         [this] {
-            if (main_ && !shutDown_) placeWorkWindows();
+            if (!main_ || shutDown_) return;
+            // Fixed size: no maximise box, also where the window manager
+            // drew one before it read the size limits.
+            RefreshFrameButtons(main_);
+            placeWorkWindows();
         });
+}
+
+// The editor and its tool windows stay above the event list: when the list
+// comes to the front (a click on it), they are brought up over it again,
+// without taking the focus.
+bool Shell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == regist_ && event->type() == QEvent::WindowActivate) {
+        for (const char* name : {"frmEvents", "frmOrigin", "frmCommand"}) {
+            QWidget* w = window(name);
+            if (w && w->isVisible() && !w->isMinimized()) w->raise();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget* Shell::loadWindow(const QString& name) {
     QWidget* w = nullptr;
     if (name == "frmRegist") {
         regist_ = new frmRegist(state, link, *op_, main_);
+        regist_->installEventFilter(this);
         wireGraphExchange();
         w = regist_;
     } else if (name == "frmAbout") {
@@ -274,8 +293,6 @@ void Shell::openEditor(bool firstCommand) {
     ed->ReadEvent(state.gintEventNo);
     ed->ShowToolWindow();
     QWidget* w = ed->widget();
-    // A tool window of the event list: kept above it.
-    SetOwner(w, regist_);
     w->show();
     w->raise();
     w->activateWindow();

@@ -102,6 +102,8 @@ public:
     void MinimiseAll();
     void RestoreAll();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // PortTimers.
     void setProbeEnabled(bool on) override;
     void setReceiveEnabled(bool on) override;

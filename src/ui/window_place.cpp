@@ -8,10 +8,20 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef LINTOR_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace lintor {
 
 namespace {
+
+// The window-manager hints set here are those of X11.
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 constexpr const char* kPlacerName = "lintorWindowPlacer";
 
@@ -37,12 +47,14 @@ QPoint onScreen(QPoint topLeft, QSize frame) {
 // the window.
 class Placer : public QObject {
 public:
-    Placer(QWidget* window, FramePlace place, const QWidget* like, std::function<void()> placed)
+    Placer(QWidget* window, FramePlace place, const QWidget* like, std::function<void()> placed,
+           ScreenEdges edges)
         : QObject(window),
           window_(window),
           place_(std::move(place)),
           like_(like),
-          placed_(std::move(placed)) {
+          placed_(std::move(placed)),
+          edges_(edges) {
         setObjectName(kPlacerName);
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, &Placer::tick);
@@ -66,6 +78,7 @@ public:
         if (watched == window_ && event->type() == QEvent::Show && !timer_.isActive()) {
             // The windows it is placed against may have moved since.
             apply();
+            if (placed_) placed_();
             follow();
         }
         return false;
@@ -75,12 +88,13 @@ private:
     void apply() {
         const bool framed = IsFramed(window_);
         const bool likeFramed = like_ && IsFramed(like_);
-        const QMargins m = framed ? frameMargins(window_)
+        const QMargins m = framed       ? frameMargins(window_)
                            : likeFramed ? frameMargins(like_)
                                         : QMargins();
         const QSize inside = window_->size();
         const QSize frame = inside.grownBy(m);
-        const QPoint topLeft = onScreen(place_(frame), frame);
+        const QPoint topLeft =
+            edges_ == ScreenEdges::Hold ? onScreen(place_(frame), frame) : place_(frame);
         if (framed) {
             if (window_->frameGeometry().topLeft() != topLeft) window_->move(topLeft);
         } else if (likeFramed) {
@@ -88,9 +102,9 @@ private:
             // outer frame at the place.
             const QRect g(topLeft + QPoint(m.left(), m.top()), inside);
             if (window_->geometry() != g) window_->setGeometry(g);
-        } else if (!window_->testAttribute(Qt::WA_WState_Created)) {
-            // Before the native window exists, a place given is taken for
-            // the outer frame.
+        } else {
+            // No frame known yet: placed for now as if it had none (the
+            // place is taken again once the window manager has framed it).
             window_->move(topLeft);
         }
     }
@@ -113,6 +127,7 @@ private:
     FramePlace place_;
     const QWidget* like_;
     std::function<void()> placed_;
+    ScreenEdges edges_;
     QTimer timer_;
     QElapsedTimer waited_;
 };
@@ -132,17 +147,17 @@ bool IsFramed(const QWidget* window) {
 }
 
 void PlaceWindow(QWidget* window, FramePlace place, const QWidget* like,
-                 std::function<void()> placed) {
+                 std::function<void()> placed, ScreenEdges edges) {
     if (!window) return;
     for (QObject* o : window->findChildren<QObject*>(kPlacerName, Qt::FindDirectChildrenOnly)) {
         if (auto* old = dynamic_cast<Placer*>(o)) old->cancel();
     }
-    auto* placer = new Placer(window, std::move(place), like, std::move(placed));
+    auto* placer = new Placer(window, std::move(place), like, std::move(placed), edges);
     placer->start();
 }
 
 void SetOwner(QWidget* window, const QWidget* owner) {
-    if (!window || !owner || window == owner) return;
+    if (!window || !owner || window == owner || !owner->isVisible()) return;
     // Both native windows exist from here on; the platform tells the window
     // manager the owner when it maps the window.
     window->winId();
@@ -154,6 +169,46 @@ void SetOwner(QWidget* window, const QWidget* owner) {
     }
 }
 
+void OfferNoMove(QWidget* window) {
+#ifdef LINTOR_HAVE_XCB
+    if (!onX11()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;  // not on X11
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    static const char kName[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+    if (!reply) return;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    // Functions and decorations given; no function (no move, no resize) and
+    // no decoration.
+    const uint32_t hints[5] = {1u | 2u, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom, atom, 32, 5, hints);
+    xcb_flush(c);
+#else
+    (void)window;
+#endif
+}
+
+namespace {
+
+// Sets a window's flags on its native window again, so that the window
+// manager gets its hints anew (the same flags are not set again).
+void resetFlags(QWindow* handle) {
+    const Qt::WindowFlags flags = handle->flags();
+    handle->setFlags(flags ^ Qt::WindowContextHelpButtonHint);
+    handle->setFlags(flags);
+}
+
+}  // namespace
+
+void RefreshFrameButtons(QWidget* window) {
+    if (!onX11()) return;
+    if (QWindow* handle = window->windowHandle()) resetFlags(handle);
+}
+
 void OfferNoMinimiseMaximise(QWidget* window, FrameSize size) {
     if (size == FrameSize::Fixed && window->minimumSize() != window->maximumSize()) {
         window->setFixedSize(window->size());
@@ -162,13 +217,12 @@ void OfferNoMinimiseMaximise(QWidget* window, FrameSize size) {
     // window's flags are set on the native window): window managers offer a
     // toolbar-type window neither minimise nor maximise.
     constexpr int kToolbarType = 0x08;
+    if (!onX11()) return;
     window->winId();
     QWindow* handle = window->windowHandle();
     if (!handle) return;
     handle->setProperty("_q_xcb_wm_window_type", kToolbarType);
-    const Qt::WindowFlags flags = handle->flags();
-    handle->setFlags(flags ^ Qt::WindowContextHelpButtonHint);  // the same flags are not set again
-    handle->setFlags(flags);
+    resetFlags(handle);
 }
 
 }  // namespace lintor

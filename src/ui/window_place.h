@@ -31,19 +31,31 @@ QPoint BesideFrame(const QRect& owner, QSize frame);
 // True once the window manager has drawn a frame around `window`.
 bool IsFramed(const QWidget* window);
 
-// Places `window` by `place`, held inside the screen. A window that is not
-// framed yet is placed at once with the frame of `like` (the main window),
-// placed again from `place` when it is shown and once more when its own
-// frame is known (or a second after being shown without one); `placed` then
-// runs, so that windows placed beside it can follow. A later call replaces
-// an earlier one that has not finished.
-void PlaceWindow(QWidget* window, FramePlace place, const QWidget* like,
-                 std::function<void()> placed = {});
+// Whether a placed window is held inside the screen.
+enum class ScreenEdges { Hold, Ignore };
 
-// Makes `window` a tool window of `owner` for the window manager: kept above
-// it, and minimised and restored with it. Takes effect when `window` is next
-// shown.
+// Places `window` by `place`. A window that is not framed yet is placed at
+// once with the frame of `like` (the main window), placed again from `place`
+// when it is shown and once more when its own frame is known (or a second
+// after being shown without one); `placed` runs after each of the last two,
+// so that windows placed beside it can follow. A later call replaces an
+// earlier one that has not finished.
+void PlaceWindow(QWidget* window, FramePlace place, const QWidget* like,
+                 std::function<void()> placed = {}, ScreenEdges edges = ScreenEdges::Hold);
+
+// Makes `window` a tool window of a shown `owner` for the window manager:
+// kept above it. Takes effect when `window` is next shown.
 void SetOwner(QWidget* window, const QWidget* owner);
+
+// The window manager offers no moving (nor resizing) of `window`. Call
+// before the window is first shown.
+void OfferNoMove(QWidget* window);
+
+// Has the window manager draw the frame of a shown `window` again from its
+// present hints: some window managers read a change of the size limits
+// (which decides whether a maximise box is drawn) but keep the buttons they
+// drew when the window was first shown.
+void RefreshFrameButtons(QWidget* window);
 
 // Whether the user may resize a window.
 enum class FrameSize { Fixed, Sizeable };

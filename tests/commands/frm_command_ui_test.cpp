@@ -333,6 +333,7 @@ TEST_F(BuilderFixture, ListsLoadingAndTheFixedToolWindow) {
     b->show();
     EXPECT_FALSE(b->close());
     EXPECT_FALSE(b->isVisible());
+    b->show();
     // The editor's list: 16 entries, the separator first.
     EXPECT_EQ(list()->count(), 16);
     b->SetParameter("");
