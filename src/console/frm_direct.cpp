@@ -290,7 +290,8 @@ void frmDirect::resizeEvent(QResizeEvent* event) {
 void frmDirect::placeBelowMain() {
     if (!ctx_.mainFrame) return;
     PlaceWindow(
-        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent, [this] {
+        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent,
+        [this] {
             CommandBuilderWindow* builder =
                 ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
             if (builder && builder->widget()->isVisible()) builder->SetPosition();

@@ -142,7 +142,8 @@ frmORVO::frmORVO(WindowContext& context)
 
 void frmORVO::placeBelowMain() {
     if (!ctx_.mainFrame) return;
-    PlaceWindow(this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent);
+    PlaceWindow(
+        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent);
 }
 
 void frmORVO::showEvent(QShowEvent* event) {
