@@ -64,11 +64,26 @@ void frmProgress::showNow() {
     centre();
     show();
     raise();
+    QCoreApplication::instance()->installEventFilter(this);
     repaintNow();
 }
 
 void frmProgress::hideNow() {
+    QCoreApplication::instance()->removeEventFilter(this);
     hide();
+}
+
+bool frmProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+        isVisible()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // Owned by the box, so that the window manager keeps the box
+        // below it and above the window the operation runs from.
+        if (w->isWindow() && w->windowHandle() && windowHandle()) {
+            w->windowHandle()->setTransientParent(windowHandle());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmProgress::centre() {

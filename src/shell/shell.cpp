@@ -213,9 +213,6 @@ void Shell::followFrame() {
         nullptr,
         [this] {
             if (!main_ || shutDown_) return;
-            // Fixed size: no maximise box, also where the window manager
-            // drew one before it read the size limits.
-            RefreshFrameButtons(main_);
             placeWorkWindows();
         });
 }

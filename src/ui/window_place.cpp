@@ -204,11 +204,6 @@ void resetFlags(QWindow* handle) {
 
 }  // namespace
 
-void RefreshFrameButtons(QWidget* window) {
-    if (!onX11()) return;
-    if (QWindow* handle = window->windowHandle()) resetFlags(handle);
-}
-
 void OfferNoMinimiseMaximise(QWidget* window, FrameSize size) {
     if (size == FrameSize::Fixed && window->minimumSize() != window->maximumSize()) {
         window->setFixedSize(window->size());

@@ -51,12 +51,6 @@ void SetOwner(QWidget* window, const QWidget* owner);
 // before the window is first shown.
 void OfferNoMove(QWidget* window);
 
-// Has the window manager draw the frame of a shown `window` again from its
-// present hints: some window managers read a change of the size limits
-// (which decides whether a maximise box is drawn) but keep the buttons they
-// drew when the window was first shown.
-void RefreshFrameButtons(QWidget* window);
-
 // Whether the user may resize a window.
 enum class FrameSize { Fixed, Sizeable };
 

@@ -124,7 +124,8 @@ click_close() {
     read -r x y w h < <(frame_of "$1")
     xdotool mousemove $((x + w - 11)) $((y + 9)) click 1
 }
-# Checks the actions a frame offers: ALLOWED (must be there) and NOT (must not).
+# Checks the actions a frame offers: ALLOWED (must be there) and NOT (must not);
+# takes a picture of its title bar unless told "notitle".
 check_actions() {
     local name="$1" id="$2" allowed="$3" forbidden="$4" have a
     have="$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= //')"
@@ -135,7 +136,7 @@ check_actions() {
     for a in $forbidden; do
         echo "$have" | grep -q "_NET_WM_ACTION_$a\b" && fail "$name: the frame offers $a"
     done
-    title_shot "$name" "$id"
+    [ "${5:-}" = notitle ] || title_shot "$name" "$id"
 }
 
 # 1. Placement of the main window and the event list.
@@ -148,7 +149,8 @@ echo "main frame: $mx,$my ${mw}x$mh; event list frame: $lx,$ly ${lw}x$lh"
     fail "event list not just below the main window's frame"
 BELOW_X="$mx"; BELOW_Y=$((my + mh))
 shot placement
-BEFORE="$(mapped_windows)"
+title_shot main "$MAIN"
+title_shot event_list "$LIST"
 
 # 2. The editor's first open (double click on an event), and the builder
 #    beside it.
@@ -182,8 +184,8 @@ shot stacking_list_clicked
 
 # 4. What the frames offer, and their title bars.
 echo "allowed actions:"
-check_actions main "$MAIN" "MINIMIZE CLOSE MOVE" "MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE"
-check_actions event_list "$LIST" "MOVE RESIZE" "MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT"
+check_actions main "$MAIN" "MINIMIZE CLOSE MOVE" "MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE" notitle
+check_actions event_list "$LIST" "MOVE RESIZE" "MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT" notitle
 check_actions editor "$EDITOR" "MOVE CLOSE" "MINIMIZE MAXIMIZE_HORZ RESIZE"
 check_actions return_dialog "$ORIGIN" "MOVE" "MINIMIZE MAXIMIZE_HORZ RESIZE"
 # Back to the issue kind (the builder), then the builder's frame.
@@ -239,6 +241,7 @@ if [ -z "$PROGRESS" ]; then
     fail "no progress box under the failure message"
 else
     wait_for 3 "above $LIST $PROGRESS" || fail "the progress box went below the event list"
+    wait_for 3 "above $PROGRESS $(message_box)" || fail "the failure message is below the progress box"
     # No frame and no control box: nothing to move it by, not even a key.
     check_actions progress "$PROGRESS" "" "MOVE RESIZE MAXIMIZE_HORZ"
 fi
