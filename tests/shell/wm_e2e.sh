@@ -59,7 +59,7 @@ mapped_windows() {
         if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
             xdotool getwindowname "$id"
         fi
-    done | sort
+    done | grep . | sort
 }
 # Frames drawn around a window: its X geometry is inside the frame extents.
 framed() { [ -n "${1:-}" ] && xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; }
