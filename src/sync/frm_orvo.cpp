@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -251,7 +252,13 @@ void frmORVO::cmdInitializeClick() {
     builder->SetParameter(fromQt(txtInitialize_->text()));
     QWidget* w = builder->widget();
     w->show();
-    builder->SetPosition();  // beside this dialog, bottom edges level
+    // Beside this dialog, the bottom edges level.
+    PlaceWindow(
+        w,
+        [self = QPointer<frmORVO>(this), w](QSize frame) {
+            return self ? BesideFrame(self->frameGeometry(), frame) : w->frameGeometry().topLeft();
+        },
+        ctx_.parent);
     w->raise();
     w->activateWindow();
     w->setFocus();
