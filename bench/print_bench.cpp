@@ -1,5 +1,5 @@
-// Printing the event table's 69 lines into a PDF file (landscape, the
-// mincho face at 10 pt), the same routine the File menu uses.
+// Printing the event table's pages and the settings page into a PDF file
+// (landscape, the mincho face at 10 pt), the same routines the File menu uses.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 
 #include "events/grid_model.h"
 #include "files/print_job.h"
+#include "sync/settings_words.h"
 #include "ui/ui_setup.h"
 
 namespace {
@@ -20,11 +21,14 @@ void BM_PrintLinesToPdf(benchmark::State& state) {
     }
     lintor::GridModel grid(events, config);
     grid.ReadAllEvents(1);
-    const std::vector<std::string> lines = lintor::PrintLines(grid, "2026/12/13 04:05:06");
+    const lintor::PrintHeading heading{"/home/op/table.OVX", "2026/12/13 04:05:06"};
+    const auto pages = [&](lintor::PageRoom room) {
+        return lintor::PrintPages(grid, heading, {lintor::SettingsInWords(config)}, room);
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath("table.pdf");
     for (auto _ : state) {
-        if (!lintor::PrintLinesToPdf(lines, path)) state.SkipWithError("printing failed");
+        if (!lintor::PrintPagesToPdf(pages, path)) state.SkipWithError("printing failed");
     }
 }
 BENCHMARK(BM_PrintLinesToPdf)->Unit(benchmark::kMillisecond);

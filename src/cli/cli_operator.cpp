@@ -110,8 +110,13 @@ std::string ReplyText(const std::string& reply) {
 }
 
 CliOperator::CliOperator(std::ostream& out, std::ostream& err, std::istream& in,
-                         AnswerPolicy policy, bool progressOnTerminal)
-    : out_(out), err_(err), in_(in), policy_(policy), tty_(progressOnTerminal) {}
+                         AnswerPolicy policy, bool progressOnTerminal, bool progressEveryStep)
+    : out_(out),
+      err_(err),
+      in_(in),
+      policy_(policy),
+      tty_(progressOnTerminal),
+      everyStep_(progressEveryStep) {}
 
 void CliOperator::paragraph() {
     if (messages_ > 0) out_ << '\n';
@@ -127,6 +132,7 @@ Answer CliOperator::Show(const Message& message) {
     out_ << PrintableText(message.text) << '\n';
     Answer a = Answer::Ok;
     if (message.buttons != Buttons::Ok) a = ask(message);
+    if (a == Answer::Yes) ++yesAnswers_;
     out_ << std::flush;
     if (progressVisible_ && tty_) lastShown_ = -1;  // redraw on the next step
     return a;
@@ -182,6 +188,7 @@ Answer CliOperator::ask(const Message& message) {
 void CliOperator::ProgressShow() {
     progressVisible_ = true;
     lastShown_ = -1;
+    lastPrinted_ = 0;
 }
 
 void CliOperator::ProgressSetValue(float value) {
@@ -197,7 +204,8 @@ void CliOperator::ProgressSetValue(float value) {
         const int filled = max > 0 ? v * width / max : 0;
         err_ << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << v
              << '/' << max << std::flush;
-    } else {
+    } else if (everyStep_ || v == max || (max > 0 && v * 10 / max > lastPrinted_ * 10 / max)) {
+        lastPrinted_ = v;
         err_ << "progress " << v << '/' << max << '\n' << std::flush;
     }
 }

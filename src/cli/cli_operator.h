@@ -35,9 +35,11 @@ std::string ReplyText(const std::string& reply);
 class CliOperator : public Operator {
 public:
     // `in` is read only under AnswerPolicy::Ask. `progressOnTerminal`: redraw
-    // one progress line in place instead of printing a line per step.
+    // one progress line in place. Otherwise a "progress n/max" line is printed
+    // at most once per tenth of the maximum (and at the maximum), or at every
+    // step with `progressEveryStep`.
     CliOperator(std::ostream& out, std::ostream& err, std::istream& in, AnswerPolicy policy,
-                bool progressOnTerminal = false);
+                bool progressOnTerminal = false, bool progressEveryStep = false);
 
     Answer Show(const Message& message) override;
     void ProgressSetValue(float value) override;
@@ -49,6 +51,8 @@ public:
     void setPolicy(AnswerPolicy p) { policy_ = p; }
 
     int messageCount() const { return messages_; }
+    // How many questions were answered Yes.
+    int yesAnswers() const { return yesAnswers_; }
     // True once a message with the error icon was shown.
     bool errorShown() const { return errorShown_; }
     // The texts of every message shown, in order.
@@ -63,8 +67,11 @@ private:
     std::istream& in_;
     AnswerPolicy policy_;
     bool tty_;
+    bool everyStep_;
+    int lastPrinted_ = 0;  // the last value printed as a line
     std::deque<Answer> queued_;
     int messages_ = 0;
+    int yesAnswers_ = 0;
     bool errorShown_ = false;
     std::deque<std::string> texts_;
     bool progressVisible_ = false;

@@ -1,4 +1,5 @@
 // lintor-cli: entry point on a real serial port.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,29 @@
 #include "cli/cli_app.h"
 #include "cli/pdf_report.h"
 #include "link/serial_transport.h"
+
+namespace {
+
+volatile sig_atomic_t gSignal = 0;
+
+// The first SIGINT or SIGTERM asks the run to stop after the line in flight;
+// a second one ends the program at once (the handler resets itself).
+void OnStopSignal(int sig) {
+    gSignal = sig;
+}
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // No SA_RESTART: a question waiting for its answer gives up; the
+    // transaction's own wait runs to its end.
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,9 +53,12 @@ int main(int argc, char** argv) {
         if (port.number == 0) serial->setDevicePath(port.path);
         return serial.get();
     };
-    lintor::cli::CliIo io{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1,
-                          isatty(STDERR_FILENO) == 1};
-    const int rc = lintor::cli::RunCli(args, io, factory, lintor::cli::WritePdfLines);
+    lintor::cli::CliIo io{
+        std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1, [] {
+            return static_cast<int>(gSignal);
+        }};
+    CatchStopSignals();
+    const int rc = lintor::cli::RunCli(args, io, factory, lintor::cli::WritePdfPages);
     std::cout.flush();
     return rc;
 }

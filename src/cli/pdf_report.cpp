@@ -7,16 +7,17 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 namespace lintor::cli {
 
-bool WritePdfLines(const std::string& path, const std::vector<std::string>& lines,
-                   std::string& error) {
+bool WritePdfPages(const std::string& path, const PageSource& pages, std::string& error) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
+    const double m = kPrintMarginMm;
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                      QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
+                                      QMarginsF(m, m, m, m), QPageLayout::Millimeter));
     printer.setDocName("ORVO-7000 Lintor");
 
     QPainter painter;
@@ -27,24 +28,27 @@ bool WritePdfLines(const std::string& path, const std::vector<std::string>& line
     QFont font(kReportFontFace);
     font.setPointSize(kReportFontPoints);
     font.setStyleHint(QFont::TypeWriter);
+    font.setKerning(false);
     painter.setFont(font);
     const QFontMetrics metrics(painter.font(), &printer);
-    const int lineHeight = metrics.lineSpacing();
-    const int bottom = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int lineHeight = std::max(1, metrics.lineSpacing());
+    PageRoom room;
+    room.rows = 1 + std::max(0, (area.height() - metrics.height()) / lineHeight);
+    room.columns = area.width() / std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
 
-    int y = metrics.ascent();
-    for (const std::string& line : lines) {
-        if (line == "\f" || y + metrics.descent() > bottom) {
-            if (!printer.newPage()) {
-                error = "cannot start a new page";
-                painter.end();
-                return false;
-            }
-            y = metrics.ascent();
-            if (line == "\f") continue;
+    const auto laid = pages(room);
+    for (std::size_t p = 0; p < laid.size(); ++p) {
+        if (p > 0 && !printer.newPage()) {
+            error = "cannot start a new page";
+            painter.end();
+            return false;
         }
-        painter.drawText(0, y, QString::fromStdString(line));
-        y += lineHeight;
+        int y = metrics.ascent();
+        for (const std::string& line : laid[p]) {
+            painter.drawText(0, y, QString::fromStdString(line));
+            y += lineHeight;
+        }
     }
     if (!painter.end()) {
         error = "cannot finish the PDF file";

@@ -85,7 +85,10 @@ struct MakeResult {
 };
 
 // Builds the command text of form.code from the entries; see MakeResult.
-MakeResult MakeCommand(const CommandForm& form);
+// relativeTravel: the travel pulses are a distance whose direction is the
+// direction entry (DIRECT mode, or the editor's relative position box), so
+// a negative travel is refused; otherwise the signed range holds.
+MakeResult MakeCommand(const CommandForm& form, bool relativeTravel = false);
 
 // The whole dialog: its list, the selected entry, the layout and the values.
 struct CommandDialog {

@@ -77,7 +77,7 @@ frmCommand::frmCommand(WindowContext& context)
                                              twips(3240, 1320 + 600 * i, 2640, 300));
     }
     cmdRegist_ = makeControl<QPushButton>(this, "cmdRegist", "登録", twips(4545, 4200, 1335, 375));
-    cmdRegist_->setAutoDefault(false);
+    cmdRegist_->setAutoDefault(true);
 
     // Key filters: Enter moves on to "登録"; the rest as the kind wants.
     auto toRegist = [this] { cmdRegist_->setFocus(); };
@@ -201,13 +201,17 @@ void frmCommand::SetCommandList(int context) {
     display();
 }
 
+// Travel pulses are a distance in DIRECT mode and for an event whose
+// position is relative; otherwise a signed target.
+bool frmCommand::relativeTravel() const {
+    if (ctx_.link.mode() == Mode::Direct) return true;
+    if (!ctx_.windows) return false;
+    EventEditorWindow* ed = ctx_.windows->frmEvents.loaded();
+    return ed && ed->IsPositionRelative();
+}
+
 void frmCommand::SetParameter(const std::string& command) {
-    bool relative = ctx_.link.mode() == Mode::Direct;
-    if (!relative && ctx_.windows) {
-        if (EventEditorWindow* ed = ctx_.windows->frmEvents.loaded())
-            relative = ed->IsPositionRelative();
-    }
-    lintor::SetParameter(dialog_, command, moveUnit(), relative);
+    lintor::SetParameter(dialog_, command, moveUnit(), relativeTravel());
     display();
 }
 
@@ -259,7 +263,7 @@ void frmCommand::focusBox(CommandBox box) {
 
 std::optional<std::string> frmCommand::build() {
     collect();
-    const MakeResult r = lintor::MakeCommand(dialog_.form);
+    const MakeResult r = lintor::MakeCommand(dialog_.form, relativeTravel());
     if (r.failed()) {
         ctx_.op.Show(Info(r.message));
         focusBox(r.focus);

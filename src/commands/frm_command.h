@@ -58,6 +58,8 @@ private:
     void dataChanged(int box);
     void focusBox(CommandBox box);
     int16_t moveUnit() const;
+    // Travel pulses read and built as a distance (DIRECT mode, relative event).
+    bool relativeTravel() const;
 
     WindowContext& ctx_;
     CommandDialog dialog_;

@@ -61,6 +61,11 @@ NumberCheck RateCheck(bool zeroAccepted) {
 
 const NumberCheck kTravelCheck = {CommandBox::Data1, MinTravelPulses, MaxTravelPulses,
                                   "パルス数異常。数値と認識できません。", "パルス数異常。"};
+// A relative travel is a distance: its direction is the direction entry.
+const NumberCheck kRelativeTravelCheck = {
+    CommandBox::Data1, 0, MaxTravelPulses, "パルス数異常。数値と認識できません。",
+    "パルス数異常。相対位置指定ではパルス数は0-4294967295の範囲で指定してください。"
+    "移動の向き（符号）は回転方向で指定します。"};
 
 const NumberCheck kOverrideCheck = {CommandBox::Override, MinPosition, MaxPosition,
                                     "オーバーライド位置異常。数値と認識できません。",
@@ -95,7 +100,7 @@ MakeResult Built(std::string command) {
 
 }  // namespace
 
-MakeResult MakeCommand(const CommandForm& form) {
+MakeResult MakeCommand(const CommandForm& form, bool relativeTravel) {
     const CommandKind* kind = FindCommandKind(form.code);
     if (kind == nullptr) return {};
 
@@ -116,7 +121,7 @@ MakeResult MakeCommand(const CommandForm& form) {
         }
         case CommandLayout::Move: {
             const auto rate = check.Read(RateCheck(kind->acceptsZeroRate));
-            const auto travel = check.Read(kTravelCheck);
+            const auto travel = check.Read(relativeTravel ? kRelativeTravelCheck : kTravelCheck);
             if (check.failed()) return check.failure();
             return Built("08" + code + option(direction) + RateField(*rate) +
                          TravelPulsesField(*travel));

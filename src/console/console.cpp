@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/program_info.h"
@@ -18,6 +19,11 @@ void AddCommandHistory(std::vector<std::string>& history, const std::string& tex
     history.insert(history.begin(), text);
     while (history.size() > kConsoleHistoryLimit)
         history.erase(history.begin() + kConsoleHistoryLimit);
+}
+
+bool ConsoleKeyFits(std::size_t textLength, std::size_t selectedLength) {
+    const std::size_t kept = textLength - std::min(selectedLength, textLength);
+    return kept + 1 <= kConsoleCommandLimit;
 }
 
 std::string CleanConsoleCommand(const std::string& text) {

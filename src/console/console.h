@@ -31,6 +31,11 @@ Outcome SendDirectCommand(Link& link, const std::string& text);
 // Repeated commands are kept.
 void AddCommandHistory(std::vector<std::string>& history, const std::string& text);
 
+// The length rule of a typed key (Backspace excepted): whether the box still
+// holds at most kConsoleCommandLimit characters once the key has replaced
+// the selected characters.
+bool ConsoleKeyFits(std::size_t textLength, std::size_t selectedLength);
+
 // Pasted text in the command box: the hexadecimal digits only, letter case
 // kept, at most kConsoleCommandLimit of them.
 std::string CleanConsoleCommand(const std::string& text);

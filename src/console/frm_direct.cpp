@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <string_view>
 
 #include "commands/key_filters.h"
 #include "ui/ui_setup.h"
@@ -21,10 +24,10 @@ namespace {
 
 constexpr int kCtrlT = 20;
 
-// The box shows CR LF as one line break; the text itself keeps both.
-QString displayText(const std::string& text) {
+// The box shows CR LF as one line break; the text itself keeps both. Every
+// CR is left out, so that a piece of the text shows as its share of the whole.
+QString displayText(std::string_view text) {
     QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.remove(QLatin1Char('\r'));
     return s;
 }
@@ -48,6 +51,8 @@ frmDirect::frmDirect(WindowContext& context)
     cboCommand_->setObjectName("cboCommand");
     cboCommand_->setEditable(true);
     cboCommand_->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the history: what is typed is what is sent.
+    cboCommand_->setCompleter(nullptr);
     cboCommand_->setGeometry(TwipsToPixels(960), TwipsToPixels(120), TwipsToPixels(4200),
                              TwipsToPixels(330));
     // Keys reach the combo box, which hands them to its line edit directly:
@@ -59,7 +64,7 @@ frmDirect::frmDirect(WindowContext& context)
     cmdSend_->setObjectName("cmdSend");
     cmdSend_->setGeometry(TwipsToPixels(5280), TwipsToPixels(90), TwipsToPixels(1680),
                           TwipsToPixels(375));
-    cmdSend_->setAutoDefault(false);
+    cmdSend_->setAutoDefault(true);
 
     cmdList_ = new QPushButton(QStringLiteral("コマンド一覧から選ぶ"), this);
     cmdList_->setObjectName("cmdList");
@@ -92,7 +97,7 @@ frmDirect::frmDirect(WindowContext& context)
     cmdClear_->setObjectName("cmdClear");
     cmdClear_->setGeometry(TwipsToPixels(120), TwipsToPixels(4260), TwipsToPixels(1935),
                            TwipsToPixels(375));
-    cmdClear_->setAutoDefault(false);
+    cmdClear_->setAutoDefault(true);
 
     tmrReceive_ = new QTimer(this);
     tmrReceive_->setObjectName("tmrReceive");
@@ -121,6 +126,8 @@ frmDirect::frmDirect(WindowContext& context)
     loadSendLeft_ = cmdSend_->x();
     loadLineRight_ = linStatic_->geometry().right();
     loadClearTop_ = cmdClear_->y();
+    // Never smaller than at load: the buttons stay in view.
+    setMinimumSize(loadSize_);
     gblnIsCommandChanged = false;
     received_.setText(ConsoleBanner());
     showReceived();
@@ -183,8 +190,30 @@ void frmDirect::ReceivePoll() {
     if (!port.isOpen()) return;
     const std::string text = port.readAll();
     if (text.empty()) return;
+    const std::string before = received_.text();
     received_.appendPolled(text);
-    showReceived();
+    const std::size_t dropped = before.size() + text.size() - received_.text().size();
+    QScrollBar* bar = txtReceive_->verticalScrollBar();
+    const bool holding = txtReceive_->textCursor().hasSelection() ||
+                         QGuiApplication::mouseButtons() != Qt::NoButton ||
+                         bar->value() < bar->maximum();
+    if (!holding) {
+        showReceived();
+        return;
+    }
+    // The operator is selecting or reading further up: the text changes
+    // around the selection and the view, which stay where they are.
+    const QString gone = displayText(std::string_view(before).substr(0, dropped));
+    const int top = bar->value() - int(gone.count(QLatin1Char('\n')));
+    QTextCursor edit(txtReceive_->document());
+    edit.beginEditBlock();
+    edit.setPosition(0);
+    edit.setPosition(int(gone.size()), QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.movePosition(QTextCursor::End);
+    edit.insertText(displayText(text));
+    edit.endEditBlock();
+    bar->setValue(std::max(0, top));
 }
 
 void frmDirect::AddCommandHistory(const std::string& text) {
@@ -234,6 +263,10 @@ bool frmDirect::commandKey(QKeyEvent* e) {
           QKeySequence::Undo, QKeySequence::Redo}) {
         if (e->matches(k)) return false;
     }
+    // Tab and Shift+Tab move on to the next control; Delete edits.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete) {
+        return false;
+    }
     int ch = 0;
     if (e->key() == Qt::Key_Backspace) {
         ch = KeyBackspace;
@@ -250,7 +283,9 @@ bool frmDirect::commandKey(QKeyEvent* e) {
         edit->setCursorPosition(int(edit->text().size()));
         return true;
     }
-    if (edit->text().size() >= qsizetype(kConsoleCommandLimit) && ch != KeyBackspace) return true;
+    if (ch != KeyBackspace &&
+        !ConsoleKeyFits(std::size_t(edit->text().size()), std::size_t(edit->selectedText().size())))
+        return true;
     if (ch > 0xFF || FilterHexKey(ch) == 0) return true;
     return false;
 }
@@ -267,17 +302,17 @@ bool frmDirect::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// Widening stretches the command area and the receive box; narrowing again
+// takes the stretch back, down to the layout of load.
 void frmDirect::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int dw = width() - loadSize_.width();
-    if (dw > 0) {
-        cboCommand_->resize(loadCommandWidth_ + dw, cboCommand_->height());
-        txtReceive_->resize(loadReceiveSize_.width() + dw, txtReceive_->height());
-        cmdSend_->move(loadSendLeft_ + dw, cmdSend_->y());
-        QRect line = linStatic_->geometry();
-        line.setRight(loadLineRight_ + dw);
-        linStatic_->setGeometry(line);
-    }
+    const int dw = std::max(0, width() - loadSize_.width());
+    cboCommand_->resize(loadCommandWidth_ + dw, cboCommand_->height());
+    txtReceive_->resize(loadReceiveSize_.width() + dw, txtReceive_->height());
+    cmdSend_->move(loadSendLeft_ + dw, cmdSend_->y());
+    QRect line = linStatic_->geometry();
+    line.setRight(loadLineRight_ + dw);
+    linStatic_->setGeometry(line);
     const int receiveHeight = height() - (loadSize_.height() - loadReceiveSize_.height());
     if (receiveHeight > TwipsToPixels(750)) {
         txtReceive_->resize(txtReceive_->width(), receiveHeight);

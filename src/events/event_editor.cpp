@@ -201,12 +201,20 @@ bool WriteEvent(const EventForm& f, AppState& state) {
     return true;
 }
 
-int StepEvent(EventForm& f, AppState& state, int direction) {
-    int stored = state.gintEventNo;
-    WriteEvent(f, state);
-    state.gintEventNo = direction < 0 ? PreviousEventNo(stored) : NextEventNo(stored);
+bool SameEntries(const EventForm& a, const EventForm& b) {
+    return a.kind == b.kind && a.chkPosition == b.chkPosition && a.chkOverride == b.chkOverride &&
+           a.chkInitialize == b.chkInitialize && a.chkClear == b.chkClear &&
+           a.txtParameter == b.txtParameter && a.txtCommand == b.txtCommand &&
+           a.optWorking == b.optWorking && a.optDirection == b.optDirection &&
+           a.txtNextEvent == b.txtNextEvent && a.txtComment == b.txtComment;
+}
+
+int StepEvent(EventForm& f, AppState& state, int direction, const EventForm& loaded) {
+    const int current = state.gintEventNo;
+    const bool store = !SameEntries(f, loaded) && WriteEvent(f, state);
+    state.gintEventNo = direction < 0 ? PreviousEventNo(current) : NextEventNo(current);
     ReadEvent(f, state);
-    return stored;
+    return store ? current : 0;
 }
 
 }  // namespace lintor

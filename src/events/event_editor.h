@@ -91,9 +91,16 @@ EventRecord FormToRecord(const EventForm& form, const DeviceConfig& config);
 // Returns false (and changes nothing) when gintEventNo is not an event.
 bool WriteEvent(const EventForm& form, AppState& state);
 
-// Back (-1) and Next (+1): stores the form, moves gintEventNo with
-// wrap-around and loads that event. Returns the event number that was stored
-// (its list row needs rendering again).
-int StepEvent(EventForm& form, AppState& state, int direction);
+// Whether the entries that make up the event's record (kind, check boxes,
+// parameter, commands, JOG options, continuation, comment) are the same in
+// both forms.
+bool SameEntries(const EventForm& a, const EventForm& b);
+
+// Back (-1) and Next (+1): stores the form when its entries differ from
+// `loaded` (the form as the event was loaded), moves gintEventNo with
+// wrap-around and loads that event. Browsing leaves an event that was not
+// edited as it is, graph data included. Returns the event number that was
+// stored (its list row needs rendering again), 0 when nothing was stored.
+int StepEvent(EventForm& form, AppState& state, int direction, const EventForm& loaded);
 
 }  // namespace lintor

@@ -199,7 +199,8 @@ frmEvents::frmEvents(WindowContext& context)
     for (int i = 0; i < 4; ++i) {
         connect(optCommand_[i], &QRadioButton::clicked, this, [this, i] { optCommandClick(i); });
     }
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    // Enter presses the focused button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
 
     // The window sees the keys before its controls: Esc works as Cancel.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -210,6 +211,7 @@ frmEvents::frmEvents(WindowContext& context)
     form_.txtParameter = "000000";
     form_.parameterMaxLength = 6;
     display();
+    markLoaded();
     placeBelowMain();
 }
 
@@ -305,6 +307,7 @@ void frmEvents::display() {
     if (form_.optCommand >= 0 && form_.optCommand < 4)
         optCommand_[form_.optCommand]->setChecked(true);
     fraJog_->setVisible(form_.jogFrameShown);
+    shownKind_ = form_.kind;
     optWorking_[form_.optWorking == 1 ? 1 : 0]->setChecked(true);
     optDirection_[form_.optDirection == 1 ? 1 : 0]->setChecked(true);
     txtNextEvent_->setText(toQt(form_.txtNextEvent));
@@ -360,18 +363,37 @@ void frmEvents::ReadEvent(int eventNo) {
     collect();
     lintor::ReadEvent(form_, ctx_.state);
     display();
+    markLoaded();
     applyToolWindows();
+}
+
+// The form as shown now is the event as loaded (or stored).
+void frmEvents::markLoaded() {
+    collect();
+    loaded_ = form_;
+    const int n = ctx_.state.gintEventNo;
+    loadedRecord_ = n >= 1 && n <= MaxEventNo ? ctx_.state.gtypEvents[n] : EventRecord{};
+}
+
+void frmEvents::EventsChanged() {
+    const int n = ctx_.state.gintEventNo;
+    if (!isVisible() || n < 1 || n > MaxEventNo) return;
+    if (ctx_.state.gtypEvents[n] == loadedRecord_) return;
+    ReadEvent(n);
 }
 
 void frmEvents::SetNoData() {
     collect();
     lintor::SetNoData(form_);
     display();
+    markLoaded();
 }
 
 void frmEvents::WriteEvent() {
     collect();
-    if (lintor::WriteEvent(form_, ctx_.state)) eventStored(ctx_.state.gintEventNo);
+    if (!lintor::WriteEvent(form_, ctx_.state)) return;
+    markLoaded();
+    eventStored(ctx_.state.gintEventNo);
 }
 
 void frmEvents::eventStored(int eventNo) {
@@ -436,24 +458,29 @@ void frmEvents::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// Back and Next store the form only when the operator changed something.
 void frmEvents::step(int direction) {
     collect();
-    const int stored = StepEvent(form_, ctx_.state, direction);
-    eventStored(stored);
+    const int stored = StepEvent(form_, ctx_.state, direction, loaded_);
     display();
+    markLoaded();
+    if (stored) eventStored(stored);
     applyToolWindows();
     optCommandClick(form_.optCommand);
 }
 
+// After the message, the focus is back on the button that was pressed.
 void frmEvents::cmdRegistClick() {
     ControlsEnabled(false);
     collect();
     const int n = ctx_.state.gintEventNo;
     RegistFromEditor(form_, ctx_.state, n, ctx_.link, ctx_.op);
-    eventStored(n);
     ControlsEnabled(true);
     display();
+    markLoaded();
+    eventStored(n);
     applyToolWindows();
+    cmdRegist_->setFocus();
 }
 
 void frmEvents::cmdRunClick() {
@@ -462,7 +489,9 @@ void frmEvents::cmdRunClick() {
     RunFromEditor(form_, ctx_.state, ctx_.state.gintEventNo, ctx_.link, ctx_.op);
     ControlsEnabled(true);
     display();
+    markLoaded();
     applyToolWindows();
+    cmdRun_->setFocus();
 }
 
 void frmEvents::cmdListClick() {
@@ -484,8 +513,10 @@ void frmEvents::cmdOriginClick() {
     rd->widget()->raise();
 }
 
+// Choosing another kind lays the form out afresh; a click on the kind
+// already chosen changes nothing.
 void frmEvents::optKindClick(int kind) {
-    if (updating_) return;
+    if (updating_ || kind == shownKind_) return;
     collect();
     SelectKind(form_, kind);
     display();

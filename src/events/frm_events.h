@@ -34,6 +34,8 @@ public:
     void SetSelectedCommand(const std::string& command) override;
     void SetParameterText(const std::string& text) override;
     bool IsPositionRelative() const override;
+    void EventsChanged() override;
+    void RestoreToolWindows() override { applyToolWindows(); }
 
     // The form's routines.
     void WriteEvent();
@@ -72,11 +74,17 @@ private:
     void eventStored(int eventNo);
     void commandBoxFocused(int index);
     void placeBelowMain();
+    void markLoaded();
     CommandBuilderWindow* visibleBuilder();
 
     WindowContext& ctx_;
     QString commentKept_;  // the comment as last accepted
     EventForm form_;
+    // The form as the event was loaded or last stored, and the table's record
+    // of the event then: what tells an edit, and a table changed under the form.
+    EventForm loaded_;
+    EventRecord loadedRecord_;
+    int shownKind_ = 0;  // the kind the form is laid out for
     bool updating_ = false;
 
     QLabel* lblEventNo_ = nullptr;

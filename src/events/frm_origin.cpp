@@ -245,6 +245,7 @@ frmOrigin::frmOrigin(WindowContext& context)
 
     cmdOK_ = new QPushButton("OK", this);
     cmdOK_->setObjectName("cmdOK");
+    cmdOK_->setAutoDefault(true);  // Enter presses it when it has the focus
     cmdOK_->setGeometry(TwipsToPixels(3240), TwipsToPixels(3000), TwipsToPixels(2895),
                         TwipsToPixels(375));
     connect(cmdOK_, &QPushButton::clicked, this, [this] { WriteSetting(); });

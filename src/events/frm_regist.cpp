@@ -130,6 +130,8 @@ void frmRegist::buildGrid() {
     msgCommands_->setDragEnabled(false);
     msgCommands_->setContextMenuPolicy(Qt::PreventContextMenu);
     msgCommands_->setWordWrap(false);
+    // The arrow keys move between cells; Tab and Shift+Tab move on to the buttons.
+    msgCommands_->setTabKeyNavigation(false);
     msgCommands_->verticalHeader()->setDefaultSectionSize(TwipsToPixels(255));
     for (int c = 0; c < GridModel::kCols; ++c) {
         msgCommands_->setColumnWidth(c, TwipsToPixels(kColumnTwips[c]));
@@ -160,7 +162,7 @@ QPushButton* frmRegist::addButton(const char* name, const char* caption, int lef
     b->setObjectName(name);
     b->setGeometry(TwipsToPixels(leftTwips), TwipsToPixels(topTwips), TwipsToPixels(1935),
                    TwipsToPixels(375));
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -211,10 +213,17 @@ QColor frmRegist::cellColor(int row, int col) const {
 void frmRegist::ReadAllEvents() {
     model_.ReadAllEvents(state_.gintSelectedRow);
     mirrorAll();
+    if (eventsChangedHook_) eventsChangedHook_();
 }
 
 void frmRegist::ReadEvent(int eventNo) {
     model_.ReadEvent(eventNo);
+    if (eventsChangedHook_) eventsChangedHook_();
+}
+
+void frmRegist::FocusGrid() {
+    activateWindow();
+    msgCommands_->setFocus();
 }
 
 void frmRegist::ItemSelected(bool selected, int row) {
@@ -490,8 +499,8 @@ void frmRegist::OpenEventFile(const QString& path) {
 
 bool frmRegist::LoadEventsFrom(const QString& path) {
     const Outcome out = LoadEventFile(state_, path.toStdString(), op_);
-    // Also after a load that failed midway: the grid shows what the table now holds.
-    ReadAllEvents();
+    // A failed load leaves the table, and so the grid, as they were.
+    if (out.succeeded()) ReadAllEvents();
     return out.succeeded();
 }
 
@@ -539,12 +548,14 @@ void frmRegist::cmdAcquireClick() {
     if (!out.caption.empty()) setWindowTitle(toQt(out.caption));
     ReadAllEvents();
     ObjectEnabled(true);
+    msgCommands_->setFocus();
 }
 
 void frmRegist::cmdRegistClick() {
     ObjectEnabled(false);
     onRegistClicked(link_, op_, state_);
     ObjectEnabled(true);
+    msgCommands_->setFocus();
 }
 
 void frmRegist::cmdRunClick() {

@@ -83,6 +83,11 @@ public:
     void setEditHook(std::function<void(bool firstCommand)> hook);
     void setGraphHook(std::function<void()> hook);
     void setSettingsHook(std::function<void()> hook);
+    // Called whenever the grid shows the table afresh, whole or one row:
+    // the table was replaced or an event changed.
+    void setEventsChangedHook(std::function<void()> hook) { eventsChangedHook_ = std::move(hook); }
+    // Gives the grid the focus, in front in its window.
+    void FocusGrid();
 
     QTimer* tmrGraph() const { return tmrGraph_; }
     QMenu* mnuEvent() const { return mnuEvent_; }
@@ -132,6 +137,7 @@ private:
     std::function<void(bool)> editHook_;
     std::function<void()> graphHook_;
     std::function<void()> settingsHook_;
+    std::function<void()> eventsChangedHook_;
 
     // Load-time sizes for the resize rule, in pixels.
     QSize loadSize_;

@@ -273,7 +273,11 @@ EventFileResult ReadEventFile(const std::string& path, EventFileData& out) {
 EventFileResult WriteEventFile(const std::string& path, const EventTable& events,
                                const DeviceConfig& config) {
     if (path.empty()) return failure("no file name");
-    const std::vector<uint8_t> bytes = EncodeEventFile(events, config);
+    return WriteFileBytes(path, EncodeEventFile(events, config));
+}
+
+EventFileResult WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path.empty()) return failure("no file name");
     const std::string target = saveTarget(path);
     const std::size_t slash = target.rfind('/');
     const std::string dir =
@@ -285,6 +289,12 @@ EventFileResult WriteEventFile(const std::string& path, const EventTable& events
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return failure(systemError("cannot save", target, EISDIR));
+    // A write-protected file stays as it is, even for a user whom the
+    // permissions would not stop: the rename below would replace it.
+    if (replacing && (::access(target.c_str(), W_OK) != 0 ||
+                      (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        return failure(systemError("cannot save", target, EACCES) + " (write-protected)");
+    }
 
     // The new contents go to a fresh file beside the target first.
     std::random_device rd;

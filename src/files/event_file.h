@@ -46,9 +46,13 @@ EventFileResult DecodeEventFile(const std::vector<uint8_t>& bytes, EventFileData
 // untouched.
 EventFileResult ReadEventFile(const std::string& path, EventFileData& out);
 // Writes through a temporary file in the same folder renamed over the target,
-// so a failed save leaves the old file as it was.
+// so a failed save leaves the old file as it was. An existing target that is
+// write-protected (this user may not write it, or it has no write permission
+// bit at all) is not replaced: the save fails.
 EventFileResult WriteEventFile(const std::string& path, const EventTable& events,
                                const DeviceConfig& config);
+// The same for any bytes; the path is used exactly as given (any bytes but NUL).
+EventFileResult WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // For tests: called at each step of a save ("created", "written", "synced",
 // "closed", "renamed") so that a test can stop the writing process there.

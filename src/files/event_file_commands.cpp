@@ -5,17 +5,16 @@
 namespace lintor {
 
 Outcome LoadEventFile(AppState& state, const std::string& path, Operator& op) {
-    state.fileName = path;
+    // Read into a copy: the table, the settings and the file they belong to
+    // are replaced only by a file that was read whole.
     EventFileData data;
-    const EventFileResult r = ReadEventFile(path, data);
-    if (r.started) {
-        state.gtypEvents = data.events;
-        if (r.eventsRead) state.gtypConfig = data.config;
-    }
-    if (!r.ok) {
+    if (!ReadEventFile(path, data).ok) {
         op.Show(Info(kFileLoadError));
         return Outcome::Failed(kFileLoadError);
     }
+    state.gtypEvents = data.events;
+    state.gtypConfig = data.config;
+    state.fileName = path;
     state.gblnIsDataChanged = false;
     return Outcome::Succeeded();
 }

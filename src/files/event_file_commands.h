@@ -14,12 +14,11 @@ namespace lintor {
 inline constexpr const char* kFileLoadError = "ファイルロードエラー";
 inline constexpr const char* kFileSaveError = "ファイルセーブエラー";
 
-// Reads `path` into gtypEvents and gtypConfig and becomes the remembered file.
-// A file that cannot be opened leaves the table and the settings untouched.
-// A file that ends or fails among the events leaves in the table what was
-// read and the settings as they were; the settings are replaced only once
-// reading reaches them. On success gblnIsDataChanged is cleared. Failures
-// show kFileLoadError.
+// Reads `path` into gtypEvents and gtypConfig and makes it the remembered
+// file, only when the whole file was read; on success gblnIsDataChanged is
+// cleared. A file that cannot be opened or read whole changes nothing (the
+// table, the settings, the remembered file and the flag stay) and shows
+// kFileLoadError.
 Outcome LoadEventFile(AppState& state, const std::string& path, Operator& op);
 
 // Writes gtypEvents and gtypConfig to `path`, which becomes the remembered

@@ -2,27 +2,31 @@
 
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <ctime>
+#include <algorithm>
 
 #include "events/grid_model.h"
 #include "model/program_info.h"
+#include "sync/settings_words.h"
 #include "ui/ui_setup.h"
 #include "ui/window_registry.h"
 
 namespace lintor {
 
-std::function<QString(QWidget*)> gPdfSaveDialog = [](QWidget* parent) {
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("PDFファイルに保存"),
-                                                QString(), QStringLiteral("PDFファイル(*.pdf)"));
-    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += ".pdf";
-    return path;
+std::function<QString(QWidget*, const QString&)> gPdfSaveDialog = [](QWidget* parent,
+                                                                     const QString& proposal) {
+    // ".pdf" is added afterwards and an existing file asked about then, so
+    // that the question names the file that would really be replaced.
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("PDFファイルに保存"), proposal,
+                                        QStringLiteral("PDFファイル(*.pdf)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 };
 
-QtLinePrinter::QtLinePrinter(QPrinter& printer, bool installed, std::function<QString()> chooseFile)
+QtLinePrinter::QtLinePrinter(QPrinter& printer, bool installed,
+                             std::function<QString(const QString&)> chooseFile)
     : printer_(printer), installed_(installed), chooseFile_(std::move(chooseFile)) {}
 
 QtLinePrinter::~QtLinePrinter() {
@@ -33,17 +37,21 @@ std::string QtLinePrinter::PrinterName() const {
     return installed_ ? fromQt(printer_.printerName()) : "";
 }
 
-bool QtLinePrinter::ChoosePdfFile() {
-    const QString path = chooseFile_ ? chooseFile_() : QString();
-    if (path.isEmpty()) return false;
+std::string QtLinePrinter::ChoosePdfFile(const std::string& proposal) {
+    return chooseFile_ ? fromQt(chooseFile_(toQt(proposal))) : std::string();
+}
+
+void QtLinePrinter::UsePdfFile(const std::string& path) {
     printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(path);
-    return true;
+    printer_.setOutputFileName(toQt(path));
 }
 
 bool QtLinePrinter::Begin(const std::string& fontFace, int points, bool landscape) {
     MapJapaneseFonts();
     printer_.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer_.setPageMargins(
+        QMarginsF(kPrintMarginMm, kPrintMarginMm, kPrintMarginMm, kPrintMarginMm),
+        QPageLayout::Millimeter);
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(&printer_)) return false;
     QFont font(toQt(fontFace));
@@ -52,6 +60,24 @@ bool QtLinePrinter::Begin(const std::string& fontFace, int points, bool landscap
     painter_->setFont(font);
     y_ = 0;
     pages_ = 1;
+    return true;
+}
+
+PageRoom QtLinePrinter::Room() const {
+    if (!painter_ || !painter_->isActive()) return {};
+    const QFontMetrics fm = painter_->fontMetrics();
+    const QRect page = painter_->viewport();
+    // Rows: the last one needs its height, the others their spacing.
+    const int rows = 1 + std::max(0, (page.height() - fm.height()) / std::max(1, fm.lineSpacing()));
+    // One column is a half-width character of the fixed-pitch face.
+    const int columns = page.width() / std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
+    return {rows, columns};
+}
+
+bool QtLinePrinter::NewPage() {
+    if (!painter_ || !painter_->isActive() || !printer_.newPage()) return false;
+    ++pages_;
+    y_ = 0;
     return true;
 }
 
@@ -98,11 +124,14 @@ void QtLinePrinter::Abort() {
     if (painter_ && painter_->isActive()) painter_->end();
 }
 
-bool PrintLines(QPrinter& printer, const std::vector<std::string>& lines) {
+bool PrintPages(QPrinter& printer, const PageSource& pages) {
     QtLinePrinter out(printer, true);
     if (!out.Begin(kPrintFontFace, kPrintFontPoints, true)) return false;
-    for (const std::string& line : lines) {
-        if (!out.PrintLine(line)) {
+    const auto laid = pages(out.Room());
+    for (std::size_t p = 0; p < laid.size(); ++p) {
+        bool ok = p == 0 || out.NewPage();
+        for (std::size_t i = 0; ok && i < laid[p].size(); ++i) ok = out.PrintLine(laid[p][i]);
+        if (!ok) {
             out.Abort();
             return false;
         }
@@ -110,23 +139,24 @@ bool PrintLines(QPrinter& printer, const std::vector<std::string>& lines) {
     return out.End();
 }
 
-bool PrintLinesToPdf(const std::vector<std::string>& lines, const QString& path) {
+bool PrintPagesToPdf(const PageSource& pages, const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(path);
-    return PrintLines(printer, lines);
+    return PrintPages(printer, pages);
 }
 
 Outcome PrintAllEvents(WindowContext& c, QPrinter& printer, bool installed, int* pages) {
     printer.setDocName(toQt(std::string(kProgramTitle)));
-    QtLinePrinter out(printer, installed,
-                      [&c] { return gPdfSaveDialog ? gPdfSaveDialog(c.parent) : QString(); });
+    QtLinePrinter out(printer, installed, [&c](const QString& proposal) {
+        return gPdfSaveDialog ? gPdfSaveDialog(c.parent, proposal) : QString();
+    });
     GridModel grid(c.state.gtypEvents, c.state.gtypConfig);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const Outcome done =
-        PrintAllEvents(out, c.op, grid, c.state.gintSelectedRow, FormatPrintDateTime(local));
+    PrintJob job;
+    job.fileName = c.state.fileName;
+    job.sections = {SettingsInWords(c.state.gtypConfig)};
+    const Outcome done = PrintAllEvents(out, c.op, grid, c.state.gintSelectedRow, job);
     if (pages) *pages = out.pages();
     return done;
 }

@@ -229,17 +229,12 @@ bool WritePortBinding(const std::string& file, int n, const std::string& deviceP
         std::string line;
         while (std::getline(in, line)) lines.push_back(line);
     }
-    const std::string key = "COM" + std::to_string(n);
-    const std::string entry = key + "=" + devicePath;
+    // Lines are matched as the reader matches them ("com03 = ..." binds COM3).
+    const std::string entry = "COM" + std::to_string(n) + "=" + devicePath;
     bool replaced = false;
     for (auto& line : lines) {
-        std::string head = line.substr(0, line.find('='));
-        head.erase(std::remove_if(head.begin(), head.end(),
-                                  [](unsigned char c) { return std::isspace(c) != 0; }),
-                   head.end());
-        std::transform(head.begin(), head.end(), head.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (line.find('=') == std::string::npos || head != key) continue;
+        std::string bound;
+        if (PortsFileLineNumber(line, bound) != n) continue;
         if (!replaced) {
             line = entry;
             replaced = true;
@@ -265,6 +260,20 @@ bool WritePortBinding(const std::string& file, int n, const std::string& deviceP
     if (ec) {
         error = "cannot replace " + file + ": " + ec.message();
         return false;
+    }
+    // Success only when the reader now finds the binding.
+    const std::string readBack = PortsFileBinding(file, n);
+    if (readBack != devicePath) {
+        error = file + " binds COM" + std::to_string(n) + " to \"" + readBack +
+                "\" after writing, not to " + devicePath;
+        return false;
+    }
+    if (file == PortsFilePath()) {
+        const PortBinding in = PortBindingOf(n);
+        if (in.path != devicePath) {
+            error = in.origin + "=" + in.path + " takes precedence over " + file;
+            return false;
+        }
     }
     return true;
 }

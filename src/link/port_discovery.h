@@ -73,9 +73,12 @@ std::string OpenFailureReason(const OpenStatus& status, const std::string& path,
                               const SystemPaths& paths, const UserIdentity& user);
 std::string OpenFailureReason(const OpenStatus& status, const std::string& path);
 
-// Binds COMn to `devicePath` in the ports file: replaces its "COM<n>=" line or
-// adds one, keeping every other line. False (with `error` set) when the file
-// could not be written.
+// Binds COMn to `devicePath` in the ports file: replaces in place the first
+// line that binds n as the reader sees it ("com03=" too; later ones are made
+// comments) or adds one, keeping every other line. Then reads the binding
+// back. False (with `error` set) when the file could not be written, or when
+// the binding does not take effect (for the program's own ports file: also
+// when LINTOR_COM<n> overrides it).
 bool WritePortBinding(const std::string& file, int n, const std::string& devicePath,
                       std::string& error);
 

@@ -29,23 +29,28 @@ int ComNumber(const std::string& text) {
     return n;
 }
 
-std::string FromPortsFile(int n) {
-    const std::string file = PortsFilePath();
-    if (file.empty()) return {};
+}  // namespace
+
+int PortsFileLineNumber(const std::string& text, std::string& path) {
+    path.clear();
+    std::string line = text;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    auto eq = line.find('=');
+    if (eq == std::string::npos) return 0;
+    const int n = ComNumber(Trim(line.substr(0, eq)));
+    if (n > 0) path = Trim(line.substr(eq + 1));
+    return n;
+}
+
+std::string PortsFileBinding(const std::string& file, int n) {
+    if (file.empty() || n < 1) return {};
     std::ifstream in(file);
-    std::string line;
+    std::string line, path;
     while (std::getline(in, line)) {
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (ComNumber(Trim(line.substr(0, eq))) != n) continue;
-        std::string path = Trim(line.substr(eq + 1));
-        if (!path.empty()) return path;
+        if (PortsFileLineNumber(line, path) == n && !path.empty()) return path;
     }
     return {};
 }
-
-}  // namespace
 
 std::string PortsFilePath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -55,12 +60,19 @@ std::string PortsFilePath() {
     return {};
 }
 
-std::string PortPath(int n) {
+PortBinding PortBindingOf(int n) {
     if (n < 1) return {};
     const std::string var = "LINTOR_COM" + std::to_string(n);
-    if (const char* env = std::getenv(var.c_str()); env && *env) return env;
-    if (std::string path = FromPortsFile(n); !path.empty()) return path;
-    return "/dev/ttyUSB" + std::to_string(n - 1);
+    if (const char* env = std::getenv(var.c_str()); env && *env)
+        return {env, PortSource::Environment, var};
+    const std::string file = PortsFilePath();
+    if (std::string path = PortsFileBinding(file, n); !path.empty())
+        return {path, PortSource::PortsFile, file};
+    return {"/dev/ttyUSB" + std::to_string(n - 1), PortSource::Default, "default"};
+}
+
+std::string PortPath(int n) {
+    return PortBindingOf(n).path;
 }
 
 PortChoice ParsePortArgument(const std::string& text) {

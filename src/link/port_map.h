@@ -18,6 +18,24 @@ std::string PortsFilePath();
 // The device path of COMn; "" for n < 1.
 std::string PortPath(int n);
 
+// Where the device path of COMn comes from.
+enum class PortSource { Environment, PortsFile, Default };
+struct PortBinding {
+    std::string path;  // "" for n < 1
+    PortSource source = PortSource::Default;
+    std::string origin;  // "LINTOR_COM<n>", the ports file's path, or "default"
+};
+PortBinding PortBindingOf(int n);
+
+// The port number a line of a ports file binds ("COM03 = /x" binds 3, letter
+// case and spaces do not count; "#" starts a comment), 0 for a line that binds
+// nothing. `path` gets the bound path ("" for an entry without one).
+int PortsFileLineNumber(const std::string& line, std::string& path);
+
+// The path the ports file `file` binds COMn to: the first line for n with a
+// path, as PortPath reads it; "" when there is none.
+std::string PortsFileBinding(const std::string& file, int n);
+
 // A port as the operator names it: a device path (anything with a "/"),
 // "COMn" (any letter case, n >= 1) or a bare number 1-9.
 struct PortChoice {

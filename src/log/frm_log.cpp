@@ -31,18 +31,21 @@ frmLog::frmLog(WindowContext& context)
     cmdOK_->setObjectName("cmdOK");
     cmdOK_->setGeometry(TwipsToPixels(120), TwipsToPixels(4860), TwipsToPixels(1935),
                         TwipsToPixels(375));
-    cmdOK_->setAutoDefault(false);
+    cmdOK_->setAutoDefault(true);
     cmdRefresh_ = new QPushButton(QStringLiteral("最新の情報に更新"), this);
     cmdRefresh_->setObjectName("cmdRefresh");
     cmdRefresh_->setGeometry(TwipsToPixels(5625), TwipsToPixels(4860), TwipsToPixels(1935),
                              TwipsToPixels(375));
-    cmdRefresh_->setAutoDefault(false);
+    cmdRefresh_->setAutoDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, &frmLog::cmdOKClick);
     connect(cmdRefresh_, &QPushButton::clicked, this, &frmLog::cmdRefreshClick);
 
     designSize_ = size();
     designLogSize_ = txtLog_->size();
     designButtonTop_ = cmdOK_->y();
+    designRefreshLeft_ = cmdRefresh_->x();
+    // Never smaller than designed: the buttons stay in view.
+    setMinimumSize(designSize_);
 }
 
 void frmLog::SetLog() {
@@ -61,14 +64,14 @@ bool frmLog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The text box grows with the window and never gets smaller than designed;
-// the buttons move down with its growth.
+// the buttons move down with its growth, cmdRefresh stays at the right edge.
 void frmLog::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int dw = std::max(0, width() - designSize_.width());
     const int dh = std::max(0, height() - designSize_.height());
     txtLog_->resize(designLogSize_.width() + dw, designLogSize_.height() + dh);
     cmdOK_->move(cmdOK_->x(), designButtonTop_ + dh);
-    cmdRefresh_->move(cmdRefresh_->x(), designButtonTop_ + dh);
+    cmdRefresh_->move(designRefreshLeft_ + dw, designButtonTop_ + dh);
 }
 
 }  // namespace lintor

@@ -37,6 +37,7 @@ private:
     QSize designSize_;
     QSize designLogSize_;
     int designButtonTop_ = 0;
+    int designRefreshLeft_ = 0;
 };
 
 }  // namespace lintor

@@ -49,7 +49,7 @@ frmCOMM::frmCOMM(QWidget* parent)
                             TwipsToPixels(330));
     cmdBind_ = new QPushButton("割り当て", this);
     cmdBind_->setObjectName("cmdBind");
-    cmdBind_->setAutoDefault(false);
+    cmdBind_->setAutoDefault(true);
     cmdBind_->setGeometry(TwipsToPixels(3960), TwipsToPixels(985), TwipsToPixels(1680),
                           TwipsToPixels(360));
     connect(cboComm_, &QComboBox::currentIndexChanged, this, [this] { ShowPortPath(); });
@@ -62,7 +62,7 @@ frmCOMM::frmCOMM(QWidget* parent)
                        TwipsToPixels(375));
     auto* cmdCancel = new QPushButton("キャンセル", this);
     cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel->setAutoDefault(true);
     cmdCancel->setGeometry(TwipsToPixels(3180), TwipsToPixels(1560), TwipsToPixels(1215),
                            TwipsToPixels(375));
     connect(cmdOK, &QPushButton::clicked, this, &frmCOMM::okClicked);

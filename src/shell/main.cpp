@@ -6,10 +6,14 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "graph/dbus_graph_object.h"
+#include "link/identity.h"
 #include "link/serial_transport.h"
 #include "shell/shell.h"
+#include "ui/focus_return.h"
 #include "ui/ui_setup.h"
 
 namespace {
@@ -41,12 +45,43 @@ void closeOnTerminate(lintor::Shell& shell, QObject* owner) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+// --help and --version are answered before the window system is touched:
+// they need no display. Gives true when one of them was answered.
+bool answeredWithoutWindows(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("lintor %d.%d.%d (%s %s)\n", lintor::kVersionMajor, lintor::kVersionMinor,
+                        lintor::kVersionRevision, std::string(lintor::kProgramTitle).c_str(),
+                        lintor::programVersionText().c_str());
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: lintor [/C<n>] [FILE.OVX]\n"
+                "\n"
+                "%s: configure and commission an ORVO-7000 pulse controller on a serial port.\n"
+                "\n"
+                "  /C<n>, -C<n>   start with port COMn (1-9)\n"
+                "  FILE.OVX       open this event file at start-up\n"
+                "  -h, --help     show this text\n"
+                "  --version      show the program's version\n"
+                "\n"
+                "lintor-cli does the same device work from a shell (lintor-cli --help).\n",
+                std::string(lintor::kProgramTitle).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answeredWithoutWindows(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName("lintor");
     lintor::SetUpJapaneseUi(app);
+    lintor::FocusReturn::Install(app);
 
     // The command line as one text, without the program's own name.
     QStringList args = QApplication::arguments();

@@ -280,6 +280,10 @@ void Shell::loadWindows() {
         regist_->setEditHook([this](bool firstCommand) { openEditor(firstCommand); });
     }
     if (registry_->frmORVO.available()) regist_->setSettingsHook([this] { openSettings(); });
+    // A shown editor does not keep a form of an event the table no longer holds.
+    regist_->setEventsChangedHook([this] {
+        if (EventEditorWindow* ed = registry_->frmEvents.loaded()) ed->EventsChanged();
+    });
 }
 
 void Shell::openEditor(bool firstCommand) {
@@ -513,6 +517,7 @@ void Shell::onCompare() {
             return regist_->fileDialog(r).toStdString();
         });
     regist_->ReadAllEvents();
+    regist_->FocusGrid();
 }
 
 void Shell::onComm() {

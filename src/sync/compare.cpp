@@ -53,19 +53,22 @@ std::string moveUnitText(int16_t moveUnit) {
     return std::to_string(pulses) + " pulses/" + (unit.empty() ? "?" : unit);
 }
 
-void settingsDifferences(const DeviceConfig& d, const DeviceConfig& f,
+void settingsDifferences(const DeviceConfig& d, const DeviceConfig& f, YesNoRule rule,
                          std::vector<Difference>& out) {
+    auto differ = [rule](int16_t a, int16_t b) {
+        return rule == YesNoRule::Stored ? a != b : (a != 0) != (b != 0);
+    };
     auto add = [&out](const char* field, const char* name, std::string file, std::string device) {
         out.push_back({0, field, kSettings + name, std::move(file), std::move(device)});
     };
-    if (d.AutoRun != f.AutoRun) {
+    if (differ(d.AutoRun, f.AutoRun)) {
         add("AutoRun", "「自動実行を行う」設定が違います。", yesNo(f.AutoRun), yesNo(d.AutoRun));
     }
     if (d.AutoRun != 0 && f.AutoRun != 0 && d.AutoRunEvent != f.AutoRunEvent) {
         add("AutoRunEvent", "「自動実行を行うイベント番号」設定が違います。",
             std::to_string(f.AutoRunEvent), std::to_string(d.AutoRunEvent));
     }
-    if (d.RunByEventNo != f.RunByEventNo) {
+    if (differ(d.RunByEventNo, f.RunByEventNo)) {
         add("RunByEventNo", "「イベント番号指定による動作」設定が違います。", yesNo(f.RunByEventNo),
             yesNo(d.RunByEventNo));
     }
@@ -85,11 +88,11 @@ void settingsDifferences(const DeviceConfig& d, const DeviceConfig& f,
         add("LimitLogic", "「リミット論理」設定が違います。", hexByte(f.LimitLogic),
             hexByte(d.LimitLogic));
     }
-    if (d.FullStep != f.FullStep) {
+    if (differ(d.FullStep, f.FullStep)) {
         add("FullStep", "「フルステップ／ハーフステップ」設定が違います。", yesNo(f.FullStep),
             yesNo(d.FullStep));
     }
-    if (d.CurrentDown != f.CurrentDown) {
+    if (differ(d.CurrentDown, f.CurrentDown)) {
         add("CurrentDown", "「自動電流低減制御を有効にする」設定が違います。", yesNo(f.CurrentDown),
             yesNo(d.CurrentDown));
     }
@@ -115,21 +118,24 @@ void eventDifferences(int n, const EventRecord& d, const EventRecord& f,
     if (d.Category != origin && d.Category != jog) {
         struct FlagCheck {
             uint8_t bit;
+            bool tickedWhenSet;  // the editor's check box is ticked when the bit is set
             const char* field;
             const char* suffix;
         };
         static constexpr FlagCheck kFlags[] = {
-            {EventFlags::PositionAbsolute, "Flags.PositionAbsolute",
+            {EventFlags::PositionAbsolute, false, "Flags.PositionAbsolute",
              " 「動作位置は相対位置指定」設定が違います。"},
-            {EventFlags::OverrideRelative, "Flags.OverrideRelative",
+            {EventFlags::OverrideRelative, true, "Flags.OverrideRelative",
              " 「オーバーライド位置は相対位置指定」設定が違います。"},
-            {EventFlags::NoForcedInit, "Flags.NoForcedInit",
+            {EventFlags::NoForcedInit, false, "Flags.NoForcedInit",
              " 「初期設定命令を必ず発行」設定が違います。"},
         };
         for (const auto& check : kFlags) {
+            auto box = [&check](uint8_t flags) {
+                return ((flags & check.bit) != 0) == check.tickedWhenSet ? "on" : "off";
+            };
             if ((d.Flags & check.bit) != (f.Flags & check.bit)) {
-                add(check.field, check.suffix, (f.Flags & check.bit) ? "on" : "off",
-                    (d.Flags & check.bit) ? "on" : "off");
+                add(check.field, check.suffix, box(f.Flags), box(d.Flags));
             }
         }
     }
@@ -191,9 +197,9 @@ void eventDifferences(int n, const EventRecord& d, const EventRecord& f,
 std::vector<Difference> listDifferences(const DeviceConfig& deviceConfig,
                                         const EventTable& deviceEvents,
                                         const DeviceConfig& fileConfig,
-                                        const EventTable& fileEvents) {
+                                        const EventTable& fileEvents, YesNoRule yesNo) {
     std::vector<Difference> found;
-    settingsDifferences(deviceConfig, fileConfig, found);
+    settingsDifferences(deviceConfig, fileConfig, yesNo, found);
     for (int n = 1; n <= MaxEventNo; ++n)
         eventDifferences(n, deviceEvents[n], fileEvents[n], found);
     return found;

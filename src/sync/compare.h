@@ -30,14 +30,25 @@ struct Difference {
     std::string deviceValue;
 };
 
+// How the yes/no settings (AutoRun, RunByEventNo, FullStep, CurrentDown) are
+// compared. A file may hold 1 as well as -1 for yes; the device answers -1.
+enum class YesNoRule {
+    Stored,   // the stored numbers must be equal: the comparison window's rule
+    Meaning,  // yes (any nonzero) against no: the command-line tool's listings
+};
+
 // Every difference the comparison looks for, settings first, then events
 // 1..62 and within an event in the order of the fields; an event is looked
 // at by the same rules as for the first difference (both sides without
 // commands: skipped; the device's kind decides which fields count).
+// A flag's values are its check box in the event editor, "on" when ticked:
+// 「動作位置は相対位置指定」 and 「初期設定命令を必ず発行」 are ticked when
+// their bits (PositionAbsolute, NoForcedInit) are clear.
 std::vector<Difference> listDifferences(const DeviceConfig& deviceConfig,
                                         const EventTable& deviceEvents,
                                         const DeviceConfig& fileConfig,
-                                        const EventTable& fileEvents);
+                                        const EventTable& fileEvents,
+                                        YesNoRule yesNo = YesNoRule::Stored);
 
 // The one message naming the first difference between the device's data and
 // the file's (settings first, then events 1..62), or the no-difference message.

@@ -157,23 +157,29 @@ bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConf
     return true;
 }
 
+std::optional<int> unsendableConfigItem(const DeviceConfig& config) {
+    for (int item = 0; item < kConfigItemCount; ++item) {
+        const std::string text = configRegistText(item, config);
+        // A value holding a line break would send a second command.
+        if (sync::hasControlChars(std::string_view(text).substr(0, text.size() - 2))) return item;
+    }
+    return std::nullopt;
+}
+
 Outcome RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
+    auto fail = [&op](int item, const std::string& error) {
+        std::string message =
+            std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" + error;
+        op.Show(Info(message));
+        return Outcome::Failed(std::move(message));
+    };
+    if (const std::optional<int> item = unsendableConfigItem(config))
+        return fail(*item, sync::controlCharsError());
     sync::sendSetPreamble(link);
     for (int item = 0; item < kConfigItemCount; ++item) {
-        std::string text = configRegistText(item, config);
-        std::string error;
-        // A value holding a line break would send a second command.
-        if (sync::hasControlChars(std::string_view(text).substr(0, text.size() - 2))) {
-            error = sync::controlCharsError();
-        } else {
-            error = CheckResponse(SplitReply(link.SendCommand(text, 80)));
-        }
-        if (!error.empty()) {
-            std::string message =
-                std::string(kRegistFailure[static_cast<std::size_t>(item)]) + "\r\n" + error;
-            op.Show(Info(message));
-            return Outcome::Failed(std::move(message));
-        }
+        const std::string error =
+            CheckResponse(SplitReply(link.SendCommand(configRegistText(item, config), 80)));
+        if (!error.empty()) return fail(item, error);
     }
     return Outcome::Succeeded();
 }
@@ -197,7 +203,10 @@ Outcome AcquireConfigData(Link& link, Operator& op, DeviceConfig& config) {
 std::optional<ConfigFormError> CheckConfigForm(const ConfigForm& f) {
     const std::string autoEvent = ("00" + f.txtAuto).substr(f.txtAuto.size());
     if (f.chkAuto && allDigits(autoEvent)) {
-        const int n = std::stoi(autoEvent);
+        int n = std::stoi(autoEvent);
+        // The whole text counts: a loaded 100 is event 100, not event 00.
+        if (f.txtAuto.size() > 2 && allDigits(f.txtAuto))
+            n = f.txtAuto.size() > 9 ? MaxEventNo + 1 : std::stoi(f.txtAuto);
         if (n < 1 || n > MaxEventNo) {
             return ConfigFormError{
                 "txtAuto",

@@ -26,9 +26,14 @@ std::string configRegistText(int item, const DeviceConfig& config);
 // gives an empty DefaultInit.
 bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConfig& config);
 
+// The first sub-command whose registration line cannot be sent (a value
+// holding a control character would cut the line in two), or nullopt.
+std::optional<int> unsendableConfigItem(const DeviceConfig& config);
+
 // The preamble, then sub-commands 00..07 with their values; stops at the
 // first refusal with its message (failed). Succeeded when all eight were
-// accepted.
+// accepted. All eight lines are checked first: when one cannot be sent,
+// its failure is shown and nothing at all is sent.
 Outcome RegistConfigData(Link& link, Operator& op, const DeviceConfig& config);
 
 // The preamble, then the eight sub-commands without values. `config` is
@@ -64,9 +69,10 @@ struct ConfigFormError {
 };
 
 // The ranges the dialog admits before storing anything: an automatic-run
-// event 1..62 (while chkAuto is checked) and 0..4095 pulses per unit (the
-// pulse bits of MoveUnit; more would spill into the unit bits). Boxes that
-// do not hold a number are left to WriteObjectData's rules.
+// event 1..62 (while chkAuto is checked; the box's whole text counts, so a
+// loaded 100 is refused) and 0..4095 pulses per unit (the pulse bits of
+// MoveUnit; more would spill into the unit bits). Boxes that do not hold a
+// number are left to WriteObjectData's rules.
 std::optional<ConfigFormError> CheckConfigForm(const ConfigForm& form);
 
 // Fills the dialog's controls from the settings.

@@ -21,28 +21,72 @@ namespace lintor {
 
 namespace {
 
-// A text box's key filter, applied to every character that would enter the
-// box: typed, pasted or dropped. Text with any refused character is refused
-// as a whole, so a paste never brings in part of a line break or a stray
-// character.
-class KeyFilterValidator : public QValidator {
+// The edit rule of a settings box, for typed keys and for pasted or dropped
+// text alike. Only what an edit inserts is judged, so that a loaded value
+// longer than the box's limit is shown whole and can still be corrected:
+// - inserted text loses its surrounding spaces and line ends (a pasted
+//   "300\n" gives 300); a single typed key is taken as it is;
+// - text with a character the filter refuses, or with a control character
+//   left inside it, is refused as a whole;
+// - an edit that makes the text longer than the limit is refused as a whole.
+// Nothing is changed in letter case. The boxes' own texts are set with
+// setBoxText, which leaves the rule out: what is loaded is shown unchanged.
+class SettingsBoxValidator : public QValidator {
 public:
-    KeyFilterValidator(int (*filter)(int), bool upperCase, QObject* parent)
-        : QValidator(parent), filter_(filter), upperCase_(upperCase) {}
+    SettingsBoxValidator(QLineEdit* edit, int (*filter)(int), int limit)
+        : QValidator(edit), filter_(filter), limit_(limit), old_(edit->text()) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { old_ = t; });
+    }
 
-    State validate(QString& input, int&) const override {
-        for (QChar& c : input) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80 || u == KeyBackspace || filter_(u) == 0) return Invalid;
-            if (upperCase_) c = c.toUpper();
+    State validate(QString& input, int& pos) const override {
+        qsizetype prefix = 0;
+        while (prefix < old_.size() && prefix < input.size() && old_[prefix] == input[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < old_.size() - prefix && suffix < input.size() - prefix &&
+               old_[old_.size() - 1 - suffix] == input[input.size() - 1 - suffix]) {
+            ++suffix;
         }
+        QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        if (inserted.size() > 1) {
+            const qsizetype before = inserted.size();
+            qsizetype start = 0;
+            while (start < inserted.size() && isBlank(inserted[start])) ++start;
+            qsizetype end = inserted.size();
+            while (end > start && isBlank(inserted[end - 1])) --end;
+            inserted = inserted.mid(start, end - start);
+            if (inserted.size() != before) {
+                input = input.left(prefix) + inserted + input.right(suffix);
+                pos = int(prefix + inserted.size());
+            }
+        }
+        for (QChar c : inserted) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u == 0x7F) return Invalid;
+            if (filter_ && (u >= 0x80 || filter_(u) == 0)) return Invalid;
+        }
+        if (input.size() > limit_ && input.size() > old_.size()) return Invalid;
         return Acceptable;
     }
 
 private:
+    static bool isBlank(QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    }
+
     int (*filter_)(int);
-    bool upperCase_;
+    int limit_;
+    QString old_;
 };
+
+// A box's text set by the window itself: shown exactly as given.
+void setBoxText(QLineEdit* edit, const QString& text) {
+    const QValidator* rule = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(text);
+    edit->setValidator(rule);
+}
 
 QRect twips(int left, int top, int width, int height) {
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
@@ -71,16 +115,14 @@ frmORVO::frmORVO(WindowContext& context)
     chkAuto_ = place(new QCheckBox("自動実行を行う", this), "chkAuto", twips(240, 120, 3495, 255));
     place(new QLabel("自動実行を行うイベント番号", this), "lblAuto", twips(480, 525, 2535, 255));
     txtAuto_ = place(new QLineEdit(this), "txtAuto", twips(3120, 480, 495, 300));
-    txtAuto_->setMaxLength(2);
-    txtAuto_->setValidator(new KeyFilterValidator(FilterDigitKey, false, txtAuto_));
+    txtAuto_->setValidator(new SettingsBoxValidator(txtAuto_, FilterDigitKey, 2));
     chkIsEventNo_ = place(new QCheckBox("イベント番号指定による動作", this), "chkIsEventNo",
                           twips(240, 900, 3495, 255));
 
     place(new QLabel("デフォルト初期設定", this), "lblInitialize", twips(240, 1365, 1575, 255));
     txtInitialize_ = place(new QLineEdit(this), "txtInitialize", twips(1920, 1320, 3255, 300));
-    txtInitialize_->setMaxLength(32);
-    // A command text: it goes into a device command line as it stands.
-    txtInitialize_->setValidator(new KeyFilterValidator(FilterHexKey, true, txtInitialize_));
+    // A plain box: the text is kept as typed, neither filtered nor upper-cased.
+    txtInitialize_->setValidator(new SettingsBoxValidator(txtInitialize_, nullptr, 32));
     cmdInitialize_ =
         place(new QPushButton("...", this), "cmdInitialize", twips(5280, 1320, 375, 300));
 
@@ -89,8 +131,7 @@ frmORVO::frmORVO(WindowContext& context)
     cboUnit_->setEditable(false);
     place(new QLabel("＝", this), "lblEqual", twips(3090, 1785, 255, 255));
     txtUnit_ = place(new QLineEdit(this), "txtUnit", twips(3420, 1740, 735, 300));
-    txtUnit_->setMaxLength(4);
-    txtUnit_->setValidator(new KeyFilterValidator(FilterDigitKey, false, txtUnit_));
+    txtUnit_->setValidator(new SettingsBoxValidator(txtUnit_, FilterDigitKey, 4));
     place(new QLabel("パルス", this), "lblPulse", twips(4230, 1785, 735, 255));
 
     auto* fraLimitEnable = place(new QGroupBox("リミットイネーブル", this), "fraLimitEnable",
@@ -124,6 +165,8 @@ frmORVO::frmORVO(WindowContext& context)
     connect(cmdCancel_, &QPushButton::clicked, this, &frmORVO::cmdCancelClick);
     connect(cmdRegist_, &QPushButton::clicked, this, &frmORVO::cmdRegistClick);
     connect(cmdInitialize_, &QPushButton::clicked, this, &frmORVO::cmdInitializeClick);
+    // Enter presses the focused button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
     txtAuto_->installEventFilter(this);
     txtInitialize_->installEventFilter(this);
     cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
@@ -154,7 +197,7 @@ void frmORVO::showEvent(QShowEvent* event) {
 void frmORVO::ReadObjectData() {
     const ConfigForm f = lintor::ReadObjectData(ctx_.state.gtypConfig);
     chkAuto_->setChecked(f.chkAuto);
-    txtAuto_->setText(QString::fromStdString(f.txtAuto));
+    setBoxText(txtAuto_, QString::fromStdString(f.txtAuto));
     txtAuto_->setEnabled(f.txtAutoEnabled);
     chkIsEventNo_->setChecked(f.chkIsEventNo);
     for (int i = 0; i < 4; ++i) {
@@ -163,9 +206,9 @@ void frmORVO::ReadObjectData() {
     }
     optStep_[f.optStep == 0 ? 0 : 1]->setChecked(true);
     chkCD_->setChecked(f.chkCD);
-    txtInitialize_->setText(toQt(f.txtInitialize));
+    setBoxText(txtInitialize_, toQt(f.txtInitialize));
     cboUnit_->setCurrentIndex(f.cboUnit);
-    txtUnit_->setText(QString::fromStdString(f.txtUnit));
+    setBoxText(txtUnit_, QString::fromStdString(f.txtUnit));
 }
 
 ConfigForm frmORVO::form() const {
@@ -192,7 +235,7 @@ void frmORVO::WriteObjectData() {
 }
 
 void frmORVO::SetInitialSetting(const std::string& command) {
-    if (!command.empty()) txtInitialize_->setText(toQt(command));
+    if (!command.empty()) setBoxText(txtInitialize_, toQt(command));
 }
 
 bool frmORVO::checkForm() {
@@ -205,10 +248,16 @@ bool frmORVO::checkForm() {
     return false;
 }
 
+// The builder served the initial setting: with the editor shown it goes back
+// to the editor (its list, its command, beside it; hidden for the kinds
+// without commands), otherwise it is hidden.
 void frmORVO::hideBuilderUnlessEditorShown() {
     if (!ctx_.windows) return;
     EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
-    if (editor && editor->widget()->isVisible()) return;
+    if (editor && editor->widget()->isVisible()) {
+        editor->RestoreToolWindows();
+        return;
+    }
     if (CommandBuilderWindow* builder = ctx_.windows->frmCommand.loaded()) {
         builder->widget()->hide();
     }
@@ -243,6 +292,7 @@ void frmORVO::cmdRegistClick() {
     onConfigRegistClicked(ctx_.link, ctx_.op, ctx_.state, form());
     if (ctx_.readAllEvents) ctx_.readAllEvents();
     setControlsEnabled(true);
+    cmdRegist_->setFocus();
 }
 
 void frmORVO::cmdInitializeClick() {

@@ -105,8 +105,50 @@ Outcome offerDeviceReset(Link& link, Operator& op, AppState& state) {
     return Outcome::Succeeded(rec.lastText());
 }
 
+namespace {
+
+const char* const kCommandNames[4] = {"コマンド１", "コマンド２", "コマンド３", "コマンド４"};
+
+bool unsendable(std::string_view text) {
+    return sync::hasControlChars(text);
+}
+
+}  // namespace
+
+std::optional<UnsendableField> FindUnsendableField(const DeviceConfig& config,
+                                                   const EventTable& events) {
+    if (unsendableConfigItem(config)) return UnsendableField{0, "デフォルト初期設定"};
+    for (int n = 1; n <= MaxEventNo; ++n) {
+        EventRecord event = events[n];  // registCommandText may correct a jog event
+        const std::string text = registCommandText(n, event, config);
+        if (!unsendable(std::string_view(text).substr(0, text.size() - 2))) continue;
+        // The fields of the line that come from the table, in the line's order.
+        const auto category = static_cast<EventCategory>(event.Category);
+        if (category == EventCategory::OriginReturn || category == EventCategory::Jog) {
+            if (unsendable(config.initCommand())) return UnsendableField{n, "デフォルト初期設定"};
+            return UnsendableField{n, kCommandNames[1]};
+        }
+        for (std::size_t i = 0; i < event.Commands.size(); ++i) {
+            if (unsendable(event.Commands[i])) return UnsendableField{n, kCommandNames[i]};
+        }
+        return UnsendableField{n, ""};
+    }
+    return std::nullopt;
+}
+
+std::string unsendableMessage(const UnsendableField& found) {
+    const std::string where =
+        found.eventNo == 0 ? std::string("詳細設定") : "EventNo=" + std::to_string(found.eventNo);
+    return "登録を中止しました。送信できないデータがあるため、何も送信していません。" + where +
+           " 「" + found.field + "」\r\n" + sync::controlCharsError();
+}
+
 Outcome onRegistClicked(Link& link, Operator& op, AppState& state) {
     RecordingOperator rec(op);
+    if (const auto found = FindUnsendableField(state.gtypConfig, state.gtypEvents)) {
+        rec.Show(Info(unsendableMessage(*found)));
+        return Outcome::Failed(rec.lastText());
+    }
     if (!RegistConfigData(link, rec, state.gtypConfig).succeeded())
         return Outcome::Failed(rec.lastText());
     if (!RegistAllEvents(link, rec, state)) return Outcome::Failed(rec.lastText());

@@ -1,6 +1,7 @@
 // Registering events to the device and test-running them (frmRegist).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/operator.h"
@@ -33,8 +34,29 @@ bool RegistAllEvents(Link& link, Operator& op, AppState& state);
 // The preamble, then "RUN" (wait 40 ms). "" on success, else the description.
 std::string RunEvent(Link& link, int eventNo);
 
+// A field whose line of the whole registration cannot be sent.
+struct UnsendableField {
+    int eventNo = 0;  // 1..62, or 0 for the detailed settings
+    std::string
+        field;  // as the operator knows it: "デフォルト初期設定", "コマンド１".."コマンド４"
+};
+
+// Builds every line of the whole registration (the eight CONFIG lines, then
+// events 1..62) without sending anything and gives the first field that
+// cannot go, or nullopt when the whole table can be sent. The table is not
+// changed (the jog speed correction is made on a copy).
+std::optional<UnsendableField> FindUnsendableField(const DeviceConfig& config,
+                                                   const EventTable& events);
+
+// The message for a table that cannot go whole: it names the event (or the
+// detailed settings) and the field, and says that nothing was sent.
+std::string unsendableMessage(const UnsendableField& found);
+
 // cmdRegist of frmRegist: detailed settings, all events, then "登録完了" or the
 // offer of a device reset. The caller disables and re-enables the window.
+// Every line is built and checked first: a table that cannot go whole sends
+// nothing at all (not even the preamble) and is reported by
+// unsendableMessage.
 // Succeeded when the device took the settings and every event (and a reset
 // that was asked for went through); the message is the last one shown.
 Outcome onRegistClicked(Link& link, Operator& op, AppState& state);

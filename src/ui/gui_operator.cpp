@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "model/program_info.h"
+#include "ui/focus_return.h"
 #include "ui/ui_setup.h"
 
 namespace lintor {
@@ -132,7 +133,8 @@ Answer GuiOperator::ToAnswer(QMessageBox::StandardButton button, Buttons buttons
 }
 
 Answer GuiOperator::Show(const Message& message) {
-    auto box = BuildBox(message, QApplication::activeWindow());
+    // Over the window it comes from, which gets the focus back afterwards.
+    auto box = BuildBox(message, FocusReturn::BoxParent());
     box->exec();
     auto* clicked = box->clickedButton();
     QMessageBox::StandardButton b = clicked ? box->standardButton(clicked) : QMessageBox::NoButton;

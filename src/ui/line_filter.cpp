@@ -3,12 +3,17 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QValidator>
 
 namespace lintor {
 
 namespace {
+
+// A press this soon after the box got the focus is the click that gave it
+// (the window manager may hand the focus over just before or after it).
+constexpr qint64 kEntryClickMs = 1000;
 
 // Refuses an edit whose inserted characters do not all pass the filter. Only
 // what the edit adds is judged, so that a box loaded with other text can
@@ -63,31 +68,55 @@ bool LineFilter::admits(const QString& text) const {
 
 bool LineFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_) return false;
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (options_.onEnter) {
-                options_.onEnter();
-                return true;
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            entering_ = false;
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (options_.onEnter) {
+                    options_.onEnter();
+                    return true;
+                }
+                return false;
             }
-            return false;
+            const QString text = k->text();
+            if (text.isEmpty() || !options_.filter) return false;  // navigation keys
+            // Control characters are no typed characters: Backspace, Delete
+            // (DEL on X11) and Tab edit or move as usual, and the shortcuts
+            // (copy, paste, select all) are judged by what they insert.
+            const char16_t first = text[0].unicode();
+            if (text.size() == 1 && (first < 0x20 || first == 0x7F)) return false;
+            return !admits(text);
         }
-        const QString text = k->text();
-        if (text.isEmpty() || !options_.filter) return false;  // navigation keys
-        // Control characters other than Backspace are shortcuts (copy,
-        // paste, select all): what they insert is judged by the validator.
-        if (text.size() == 1 && text[0].unicode() < 0x20 && text[0].unicode() != 8) return false;
-        return !admits(text);
-    }
-    if (event->type() == QEvent::FocusIn) {
-        if (options_.selectAllOnFocus) {
-            edit_->selectAll();
-            // Again after the mouse press that gave the focus has placed the caret.
-            QTimer::singleShot(0, edit_, [e = edit_] {
-                if (e->hasFocus()) e->selectAll();
-            });
+        case QEvent::FocusIn:
+            if (options_.selectAllOnFocus) {
+                edit_->selectAll();
+                focusedAt_.start();
+                // Again after the mouse press that gave the focus has placed the caret.
+                QTimer::singleShot(0, edit_, [e = edit_] {
+                    if (e->hasFocus()) e->selectAll();
+                });
+            }
+            if (options_.onFocus) options_.onFocus();
+            break;
+        case QEvent::MouseButtonPress: {
+            // A click that gives the box the focus, or brings its window back
+            // with the box focused, enters the box.
+            if (!options_.selectAllOnFocus) break;
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            entering_ = !edit_->hasFocus() || !edit_->isActiveWindow() ||
+                        (focusedAt_.isValid() && focusedAt_.elapsed() < kEntryClickMs);
+            break;
         }
-        if (options_.onFocus) options_.onFocus();
+        case QEvent::MouseButtonRelease:
+            if (entering_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                entering_ = false;
+                // A selection dragged out by the operator stays.
+                if (!edit_->hasSelectedText()) edit_->selectAll();
+            }
+            break;
+        default:
+            break;
     }
     return false;
 }

@@ -1,9 +1,11 @@
 // Per-key filtering of a text box, for typed keys and for pasted or dropped
 // text alike: each typed character goes through the filter (0 = discarded);
 // text inserted in one piece (a paste, a drop, an input method) is refused
-// as a whole when any of its characters fails the filter.
+// as a whole when any of its characters fails the filter. Editing keys
+// (Backspace, Delete, the arrows) and Tab always work.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 
@@ -19,7 +21,9 @@ public:
     struct Options {
         Filter filter;                  // empty: every key passes
         std::function<void()> onEnter;  // Enter pressed: called and the key discarded
-        bool selectAllOnFocus = false;  // entering the box selects its whole text
+        // Entering the box selects its whole text: by keyboard, and by a
+        // click into it, also a click that brings its window back.
+        bool selectAllOnFocus = false;
         std::function<void()> onFocus;  // called when the box gets the focus
     };
 
@@ -36,6 +40,10 @@ private:
     LineFilter(QLineEdit* edit, Options options);
     QLineEdit* edit_;
     Options options_;
+    // The box is being entered by a click: its whole text is selected when
+    // the button goes up (unless the click dragged out a selection).
+    bool entering_ = false;
+    QElapsedTimer focusedAt_;  // when the box last got the focus
 };
 
 }  // namespace lintor

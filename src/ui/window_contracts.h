@@ -36,6 +36,14 @@ public:
     // chkPosition ("動作位置は相対位置指定") is ticked: the builder reads the
     // travel pulses of a move back unsigned.
     virtual bool IsPositionRelative() const { return false; }
+    // The table was replaced or one of its events changed (new, load,
+    // acquire, compare, delete, copy): a shown editor loads its event again
+    // when the table no longer holds the event it loaded.
+    virtual void EventsChanged() {}
+    // The tool windows beside the editor as its kind wants them again, after
+    // another window borrowed the builder: the builder back in the editor's
+    // context, or hidden for the kinds without commands.
+    virtual void RestoreToolWindows() { ShowToolWindow(); }
 };
 
 // frmCommand: the command builder.

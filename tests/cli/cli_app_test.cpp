@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_operator.h"
@@ -124,23 +125,32 @@ TEST(CliSend, SendsWhatTheConsoleSendsAndPrintsTheRawReply) {
     FakeTransport fake;
     fake.opened = false;
     fake.responder = [](const std::string& text) -> std::string {
-        if (text == "0301ff\r\n") return "0301ff\r\nE0\r\n\r\n> ";
+        if (text == "0301ff\r\n") return "0301ff\r\nOK\r\n\r\n> ";
+        if (text == "0201\r\n") return "0201\r\nERR 17\r\n> ";
         return "junk";
     };
     CliRun r = RunWith(fake, {"send", "0301ff"});
     EXPECT_EQ(r.rc, kExitOk);
+    // The mode query first: a device that does not say its mode is left alone.
     const std::vector<FakeTransport::Call> want = {
-        {"\r\n", 20}, {"DIRECT\r\n", 40}, {"0301ff\r\n", 40}};
+        {"\r\n", 20}, {"MODE\r\n", 40}, {"\r\n", 20}, {"DIRECT\r\n", 40}, {"0301ff\r\n", 40}};
     EXPECT_EQ(fake.calls, want);
-    EXPECT_EQ(r.out, "0301ff\r\nE0\r\n\r\n> ");
+    EXPECT_EQ(r.out, "0301ff\r\nOK\r\n\r\n> ");
+    EXPECT_EQ(r.err, "");
+
+    // An error status: the raw reply, then the refusal on standard error.
+    r = RunWith(fake, {"send", "0201"});
+    EXPECT_EQ(r.rc, kExitFailed);
+    EXPECT_EQ(r.out, "0201\r\nERR 17\r\n> ");
+    EXPECT_NE(r.err.find("Error:23 "), std::string::npos) << r.err;
 }
 
 TEST(CliSend, EmptyTextSendsALoneLineAndSilenceFails) {
     FakeTransport fake;
     CliRun r = RunWith(fake, {"send", ""});
     EXPECT_EQ(r.rc, kExitFailed);
-    ASSERT_EQ(fake.calls.size(), 3u);
-    EXPECT_EQ(fake.calls[2], (FakeTransport::Call{"\r\n", 40}));
+    ASSERT_EQ(fake.calls.size(), 5u);
+    EXPECT_EQ(fake.calls[4], (FakeTransport::Call{"\r\n", 40}));
     EXPECT_EQ(r.out, "");
 }
 
@@ -178,7 +188,8 @@ TEST(CliRegister, ResetOfferIsDeclinedWithoutATerminalAndTakenWithYes) {
         EXPECT_EQ(r.out.find("設定を有効にするためにORVO-7000の本体のリセットを行ってください。") !=
                       std::string::npos,
                   !reset);
-        EXPECT_EQ(fake.texts()[12], "REGIST 01 00 00 00  0486400000\r\n");  // after 2 + 8 + 2 lines
+        // after the mode query (2 lines), the settings (2 + 8) and the preamble (2)
+        EXPECT_EQ(fake.texts()[14], "REGIST 01 00 00 00  0486400000\r\n");
     }
     FakeTransport fake;
     CliRun r = RunWith(fake, {"register", file + ".missing"});
@@ -272,7 +283,7 @@ TEST(CliOperatorTest, MessagesAreParagraphsAndQuestionsShowTheAnswerTaken) {
 TEST(CliOperatorTest, ProgressGoesToStandardErrorOnlyWhileShown) {
     std::ostringstream out, err;
     std::istringstream in;
-    CliOperator op(out, err, in, AnswerPolicy::No);
+    CliOperator op(out, err, in, AnswerPolicy::No, false, true);
     op.ProgressSetValue(0);
     op.ProgressShow();
     op.ProgressSetValue(1);
@@ -282,6 +293,24 @@ TEST(CliOperatorTest, ProgressGoesToStandardErrorOnlyWhileShown) {
     op.ProgressSetValue(5);
     EXPECT_EQ(err.str(), "progress 1/62\nprogress 62/62\n");
     EXPECT_EQ(out.str(), "");
+}
+
+// Not on a terminal: a line per tenth of the way (0 to 62 gives 10 lines),
+// unless every step is asked for.
+TEST(CliOperatorTest, ProgressOnAPipeAtMostOncePerTenth) {
+    for (bool every : {false, true}) {
+        std::ostringstream out, err;
+        std::istringstream in;
+        CliOperator op(out, err, in, AnswerPolicy::No, false, every);
+        op.ProgressShow();
+        for (int v = 0; v <= 62; ++v) op.ProgressSetValue(static_cast<float>(v));
+        op.ProgressHide();
+        const std::string text = err.str();
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        EXPECT_EQ(lines, every ? 63 : 10) << text;
+        EXPECT_EQ(text.substr(0, 14), every ? "progress 0/62\n" : "progress 7/62\n");
+        EXPECT_EQ(text.substr(text.size() - 15), "progress 62/62\n");
+    }
 }
 
 }  // namespace

@@ -230,6 +230,9 @@ TEST_F(BuilderFixture, EveryCheckMessageReachesTheOperatorAndFocusesItsBox) {
          "減速パルス数異常。加速パルス数は16-16777215の範囲で指定してください。",
          {"optCommon2_1"}},
     };
+    // An absolute event: the travel keeps its signed range (the relative
+    // context has its own test).
+    ed->findChild<QCheckBox*>("chkPosition")->setChecked(false);
     ed->activateWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -362,6 +365,45 @@ TEST_F(BuilderFixture, ListsLoadingAndTheFixedToolWindow) {
     ed->findChild<QCheckBox*>("chkPosition")->setChecked(false);
     b->SetParameter("0882000000FFFFFFFF");
     EXPECT_EQ(data(1)->text(), "-1");
+}
+
+// "動作位置は相対位置指定" ticked, or DIRECT mode: the travel is a distance and
+// its direction the direction entry; a negative travel is refused rather
+// than built as a run of about 4.29 billion pulses. Unticked: signed.
+TEST_F(BuilderFixture, NegativeTravelIsRefusedWhereTheTravelIsRelative) {
+    const std::string refused =
+        "パルス数異常。相対位置指定ではパルス数は0-4294967295の範囲で指定してください。"
+        "移動の向き（符号）は回転方向で指定します。";
+    auto* relative = ed->findChild<QCheckBox*>("chkPosition");
+    ASSERT_NE(relative, nullptr);
+    auto fill = [&] {
+        b->SelectCommand(0x82);
+        data(0)->setText("1000");
+        data(1)->setText("-500");
+        h.op.messages.clear();
+        regist();
+    };
+    relative->setChecked(true);
+    editorBox(0)->setText("028000");
+    fill();
+    ASSERT_EQ(h.op.messages.size(), 1u);
+    EXPECT_EQ(h.op.messages[0].text, refused);
+    EXPECT_EQ(b->focusWidget(), data(1));
+    EXPECT_EQ(editorBox(0)->text(), "028000");
+
+    relative->setChecked(false);
+    fill();
+    EXPECT_TRUE(h.op.messages.empty());
+    EXPECT_EQ(editorBox(0)->text(), "0882001F40FFFFFE0C");
+
+    h.shell->windows().console();
+    ASSERT_NE(console, nullptr);
+    h.shell->link.setMode(Mode::Direct);
+    b->SetCommandList(CommandBuilderWindow::kDirectConsole);
+    fill();
+    ASSERT_EQ(h.op.messages.size(), 1u);
+    EXPECT_EQ(h.op.messages[0].text, refused);
+    EXPECT_TRUE(console->received.empty());
 }
 
 TEST_F(BuilderFixture, RegistWritesWhereTheContextSays) {

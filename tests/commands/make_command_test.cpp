@@ -154,6 +154,29 @@ TEST(MakeCommand, StopsAtTheFirstFailingCheck) {
     }
 }
 
+// A relative travel is a distance whose direction is the direction entry: a
+// negative number would wrap to a run of about 4.29 billion pulses.
+TEST(MakeCommand, RelativeTravelRefusesANegativeNumberAbsoluteKeepsTheSignedRange) {
+    const std::string refused =
+        "パルス数異常。相対位置指定ではパルス数は0-4294967295の範囲で指定してください。"
+        "移動の向き（符号）は回転方向で指定します。";
+    for (int code : {0x82, 0x83}) {
+        const MakeResult r = MakeCommand(Form(code, {"1000", "-500"}), true);
+        EXPECT_EQ(r.command, "") << code;
+        EXPECT_EQ(r.message, refused) << code;
+        EXPECT_EQ(r.focus, CommandBox::Data1) << code;
+        EXPECT_EQ(MakeCommand(Form(code, {"1000", "-1"}), true).message, refused) << code;
+    }
+    EXPECT_EQ(MakeCommand(Form(0x82, {"1000", "-500"}), false).command, "0882001F40FFFFFE0C");
+    EXPECT_EQ(MakeCommand(Form(0x82, {"1000", "0"}), true).command, "0882001F4000000000");
+    EXPECT_EQ(MakeCommand(Form(0x82, {"1000", "4294967295"}), true).command, "0882001F40FFFFFFFF");
+    EXPECT_EQ(MakeCommand(Form(0x82, {"1000", "4294967296"}), true).message, refused);
+    EXPECT_EQ(MakeCommand(Form(0x83, {"1000", "x"}), true).message,
+              "パルス数異常。数値と認識できません。");
+    // Kinds without travel pulses are the same in either context.
+    EXPECT_EQ(MakeCommand(Form(0x43, {"-100"}), true).command, "064300FFFFFF9C");
+}
+
 TEST(MakeCommand, RangeLimitsAreInclusive) {
     EXPECT_EQ(MakeCommand(Form(0x86, {"123"})).command, "048600FE11");
     EXPECT_EQ(MakeCommand(Form(0x86, {"2000000"})).command, "0486000004");

@@ -37,6 +37,18 @@ TEST(Console, HistoryKeepsTheNewestSevenRepeatsIncluded) {
     EXPECT_EQ(history, (std::vector<std::string>{"08", "07", "06", "05", "03", "03", "02"}));
 }
 
+TEST(Console, TheLengthRuleCountsTheTextAfterTheKeyReplacesTheSelection) {
+    struct Case {
+        std::size_t length, selected;
+        bool fits;
+    };
+    for (const Case& c :
+         {Case{0, 0, true}, Case{31, 0, true}, Case{32, 0, false}, Case{32, 1, true},
+          Case{32, 32, true}, Case{40, 8, false}, Case{40, 9, true}}) {
+        EXPECT_EQ(ConsoleKeyFits(c.length, c.selected), c.fits) << c.length << " " << c.selected;
+    }
+}
+
 TEST(Console, PastedTextKeepsHexDigitsUpToThirtyTwo) {
     EXPECT_EQ(CleanConsoleCommand("03 02-80 0g0\r\n"), "03028000");
     EXPECT_EQ(CleanConsoleCommand("abCDef"), "abCDef");  // letter case kept

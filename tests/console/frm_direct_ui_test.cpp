@@ -6,10 +6,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "console/frm_direct.h"
@@ -109,6 +112,46 @@ TEST_F(ConsoleFixture, KeyRulesOfTheCommandBox) {
     EXPECT_EQ(box()->currentText(), "03028000" + QString(24, 'c'));
 }
 
+// The history never completes what is typed: Enter sends the box's text as
+// it stands, and the length rule counts the text after the key replaces the
+// selection.
+TEST_F(ConsoleFixture, TypedTextIsSentAsTypedWithoutCompletionFromTheHistory) {
+    const QString longest(32, 'C');
+    for (const QString& sent : {longest, QString("03028000")}) {
+        box()->setEditText(sent);
+        button("cmdSend")->click();
+    }
+    EXPECT_EQ(box()->completer(), nullptr);
+
+    box()->setFocus();
+    edit()->selectAll();
+    QTest::keyClicks(box(), "0302");
+    EXPECT_EQ(box()->currentText(), "0302");
+    port.calls.clear();
+    QTest::keyClick(box(), Qt::Key_Return);
+    ASSERT_FALSE(port.calls.empty());
+    EXPECT_EQ(port.calls.back().text, "0302\r\n");
+
+    // "0" is a prefix of nothing but the 32-character entry: no completion,
+    // and the keys after it are taken.
+    box()->setEditText("");
+    QTest::keyClicks(box(), "0c");
+    EXPECT_EQ(box()->currentText(), "0c");
+    box()->setEditText("");
+    QTest::keyClicks(box(), "C");
+    EXPECT_EQ(box()->currentText(), "C");
+
+    // A full box whose text is selected takes the key that replaces it.
+    box()->setEditText(longest);
+    edit()->selectAll();
+    QTest::keyClick(box(), Qt::Key_1);
+    EXPECT_EQ(box()->currentText(), "1");
+    box()->setEditText(longest);
+    edit()->setSelection(30, 2);
+    QTest::keyClicks(box(), "123");  // "1" replaces the two; "3" would be the 33rd
+    EXPECT_EQ(box()->currentText(), QString(30, 'C') + "12");
+}
+
 TEST_F(ConsoleFixture, SendPutsTheWholeReplyInTheBoxUnjudged) {
     w->setReceivedText("> ");
     QTest::keyClick(box(), Qt::Key_T, Qt::ControlModifier);
@@ -173,6 +216,64 @@ TEST_F(ConsoleFixture, ThePollAppendsAndTrimsToTheLimit) {
     EXPECT_EQ(w->receivedText().size(), 4096u);
 }
 
+// While the device streams, the operator can select and read back: a
+// selection and a view scrolled up stay on the same text, also when the box
+// is trimmed at its start; at the bottom without a selection the view follows.
+TEST_F(ConsoleFixture, ThePollKeepsTheOperatorsSelectionAndScrollPosition) {
+    auto* txt = w->findChild<QPlainTextEdit*>("txtReceive");
+    QScrollBar* bar = txt->verticalScrollBar();
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "LINE " + std::to_string(1000 + i) + "\r\n";
+    w->setReceivedText(lines);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    ASSERT_GT(bar->maximum(), 50);
+
+    // At the bottom, nothing selected: the new text is shown at once.
+    port.inject("STREAM 1\r\n");
+    w->ReceivePoll();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(txt->textCursor().hasSelection());
+
+    // A selection further up, the view scrolled to it.
+    QTextCursor c = txt->document()->find("LINE 1050");
+    txt->setTextCursor(c);
+    bar->setValue(40);
+    const int topLine = txt->cursorForPosition(QPoint(2, 2)).block().blockNumber();
+    const QString topText = txt->document()->findBlockByNumber(topLine).text();
+    // Enough to trim the start of the box: its first lines go.
+    for (int i = 0; i < 5; ++i) {
+        port.inject(std::string(400, 's') + "\r\n");
+        w->ReceivePoll();
+    }
+    ASSERT_EQ(w->receivedText().size(), kReceiveLimit);
+    EXPECT_EQ(txt->textCursor().selectedText(), "LINE 1050");
+    const int nowTop = txt->cursorForPosition(QPoint(2, 2)).block().blockNumber();
+    EXPECT_EQ(txt->document()->findBlockByNumber(nowTop).text(), topText);
+    EXPECT_LT(bar->value(), bar->maximum());
+    // What is shown is still what was received.
+    QString expected = QString::fromLatin1(w->receivedText().c_str());
+    expected.remove('\r');
+    EXPECT_EQ(shown(), expected);
+}
+
+TEST_F(ConsoleFixture, TabLeavesTheCommandBoxAndDeleteEdits) {
+    box()->setFocus();
+    box()->setEditText("0280FF");
+    edit()->setCursorPosition(4);
+    // Delete as X11 gives it: the key with the text DEL (0x7F).
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(box(), &del);
+    EXPECT_EQ(box()->currentText(), "0280F");
+    QTest::keyClick(box(), Qt::Key_Tab);
+    EXPECT_NE(w->focusWidget(), box());
+    EXPECT_NE(w->focusWidget(), edit());
+    box()->setFocus();
+    QTest::keyClick(box(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(w->focusWidget(), box());
+    EXPECT_EQ(box()->currentText(), "0280F");
+}
+
 TEST_F(ConsoleFixture, AnUnpluggedDeviceAddsNothingAndTheConsoleWorksWhenItIsBack) {
     // Unplugged: the port cannot be opened and nothing answers.
     port.opened = false;
@@ -219,7 +320,7 @@ TEST_F(ConsoleFixture, TheBuilderIsPointedAtTheConsoleAndWritesItsCommandBack) {
     EXPECT_FALSE(w->gblnIsCommandChanged);
 }
 
-TEST_F(ConsoleFixture, ResizeStretchesAndNeverShrinksBelowTheLoadWidth) {
+TEST_F(ConsoleFixture, ResizeStretchesAndNarrowingTakesTheStretchBack) {
     QWidget* cbo = box();
     auto* txt = w->findChild<QPlainTextEdit*>("txtReceive");
     auto* line = w->findChild<QFrame*>("linStatic");
@@ -238,18 +339,20 @@ TEST_F(ConsoleFixture, ResizeStretchesAndNeverShrinksBelowTheLoadWidth) {
     EXPECT_EQ(txt->height(), txt0.height() + 50);
     EXPECT_EQ(clear->y(), clear0.y() + 50);
 
-    // Narrower than at load: the horizontal layout stays as it was.
-    w->resize(load.width() - 100, load.height());
+    // Narrowed and lowered again, even below the load size: the window stops
+    // at its load size and every control is back where it was, the buttons
+    // in view.
+    w->resize(load.width() + 40, load.height() + 20);
     QApplication::processEvents();
-    EXPECT_EQ(cbo->width(), cbo0.width() + 100);
-    EXPECT_EQ(send->x(), send0.x() + 100);
-    EXPECT_EQ(txt->height(), txt0.height());
-    // Too low for a receive box of 750 twips: nothing changes.
-    const int tooLow = load.height() - txt0.height() + TwipsToPixels(750);
-    w->resize(load.width(), tooLow);
+    EXPECT_EQ(send->x(), send0.x() + 40);
+    w->resize(load.width() - 100, load.height() - 100);
     QApplication::processEvents();
-    EXPECT_EQ(txt->height(), txt0.height());
-    EXPECT_EQ(clear->y(), clear0.y());
+    EXPECT_EQ(w->size(), load);
+    EXPECT_EQ(cbo->geometry(), cbo0);
+    EXPECT_EQ(txt->geometry(), txt0);
+    EXPECT_EQ(line->geometry(), line0);
+    EXPECT_EQ(send->geometry(), send0);
+    EXPECT_EQ(clear->geometry(), clear0);
 }
 
 }  // namespace

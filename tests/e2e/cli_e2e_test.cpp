@@ -3,8 +3,16 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "e2e_support.h"
@@ -173,6 +181,46 @@ TEST(CliE2E, RegisterVerifyProvesTheDeviceHoldsTheFile) {
     EXPECT_TRUE(Contains(r.err, "progress 62/62"));
 }
 
+// A table that cannot go whole (event 5 holds a control character) is
+// refused before the first byte: the device keeps every setting and event
+// it held, with and without --verify.
+TEST(CliE2E, RegisterSendsNothingOfATableThatCannotGoWhole) {
+    const std::string state = TempDir() + "/device.state";
+    Sim sim({"--state", QString::fromStdString(state)});
+    ASSERT_TRUE(sim.started());
+    CliResult first =
+        RunCliOn(sim, {"--no", "register", QString::fromStdString(WriteFixture(Fixture()))});
+    ASSERT_EQ(first.rc, 0) << first.out << first.err;
+    auto bytes = [&state] {
+        QFile f(QString::fromStdString(state));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray held = bytes();
+    ASSERT_FALSE(held.isEmpty());
+
+    // Settings and events 1-4 differ from what the device holds.
+    EventFileData spoilt = Fixture();
+    spoilt.config.AutoRunEvent = 9;
+    spoilt.config.LimitLogic = 0;
+    spoilt.events[2].Parameter = 400;
+    spoilt.events[4].NextEvent = 11;
+    spoilt.events[5].Category = static_cast<uint8_t>(EventCategory::Issue);
+    spoilt.events[5].Commands = {
+        "0486\x01"
+        "400000",
+        "", "", ""};
+    const QString file = QString::fromStdString(WriteFixture(spoilt, "spoilt.ovx"));
+    for (const QStringList& args : {QStringList{"--yes", "register", file},
+                                    QStringList{"--yes", "register", "--verify", file}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CliResult r = RunCliOn(sim, args);
+        EXPECT_EQ(r.rc, 1) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.out, "何も送信していません。EventNo=5 「コマンド１」")) << r.out;
+        EXPECT_FALSE(Contains(r.err, "progress")) << r.err;
+        EXPECT_EQ(bytes(), held);
+    }
+}
+
 TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     Sim sim;
     ASSERT_TRUE(sim.started());
@@ -220,7 +268,9 @@ TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
     CliResult same =
         RunCliOn(sim, {"diff", "--json", QString::fromStdString(WriteFixture(registered))});
     EXPECT_EQ(same.rc, 0) << same.out;
-    EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[]}")) << same.out;
+    EXPECT_TRUE(Contains(same.out, "\"equal\":true,\"differences\":[],\"tool\":\"lintor-cli\""))
+        << same.out;
+    EXPECT_TRUE(Contains(same.out, "\"firmware\":\"ORVO-7000_3.03[A]\"}\n")) << same.out;
 }
 
 TEST(CliE2E, DiffUsageAndUnreadableDevice) {
@@ -249,16 +299,19 @@ TEST(CliE2EFaults, DiffAndVerifyAgainstASilentDevice) {
 
     CliResult json = RunCliOn(sim, {"diff", "--json", QString::fromStdString(file)});
     EXPECT_EQ(json.rc, 3);
-    EXPECT_EQ(json.out, "");  // the message goes to standard error
+    // The message goes to standard error; the document says nothing was compared.
+    EXPECT_EQ(json.out.rfind("{\"file\":", 0), 0u) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"equal\":null,\"differences\":null,")) << json.out;
+    EXPECT_TRUE(Contains(json.err, "ORVO-7000詳細設定情報取得失敗")) << json.err;
 
     CliResult verify = RunCliOn(sim, {"register", "--verify", QString::fromStdString(file)});
     EXPECT_EQ(verify.rc, 1);  // the registration itself failed
 }
 
 TEST(CliE2EFaults, DeviceUnpluggedWhileReadingBack) {
-    // Registration without the reset: 2 + 8 + 2 + 62 lines; the read-back:
-    // 2 + 8 + 2 lines and ten events, then the line goes.
-    Sim sim({"--hangup-after", "96"});
+    // The mode query (2 lines), registration without the reset: 2 + 8 + 2 + 62
+    // lines; the read-back: 2 + 8 + 2 lines and ten events, then the line goes.
+    Sim sim({"--hangup-after", "98"});
     ASSERT_TRUE(sim.started());
     CliResult r = RunCliOn(
         sim, {"--no", "register", "--verify", QString::fromStdString(WriteFixture(Fixture()))},
@@ -282,12 +335,52 @@ TEST(CliE2EFaults, ViewRefusedMidwayMakesTheDeviceUnreadable) {
 
 // ---- the commissioning sheet --------------------------------------------------
 
-// The text of a PDF as pdftotext gives it; "" when that tool is missing.
-std::string PdfText(const std::string& pdf) {
+// The text of a PDF as pdftotext gives it, or of its page `page` laid out
+// in rows; "" when that tool is missing.
+std::string PdfText(const std::string& pdf, int page = 0) {
+    QStringList args;
+    if (page > 0)
+        args << "-layout"
+             << "-f" << QString::number(page) << "-l" << QString::number(page);
     QProcess p;
-    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    p.start("pdftotext", args << QString::fromStdString(pdf) << "-");
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
     return p.readAllStandardOutput().toStdString();
+}
+
+int PdfPages(const std::string& pdf) {
+    QProcess p;
+    p.start("pdfinfo", {QString::fromStdString(pdf)});
+    p.waitForFinished(20000);
+    const std::string info = p.readAllStandardOutput().toStdString();
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Every page of a sheet carries the title with the file and "n/m", the date
+// and time, and (table pages) the column header.
+void ExpectPageHeads(const std::string& pdf, const std::string& file, int pages) {
+    ASSERT_EQ(PdfPages(pdf), pages);
+    for (int n = 1; n <= pages; ++n) {
+        const std::string text = PdfText(pdf, n);
+        EXPECT_TRUE(Contains(text, "ORVO-7000 Lintor")) << n << "\n" << text;
+        EXPECT_TRUE(Contains(text, file)) << n;
+        EXPECT_TRUE(
+            std::regex_search(text, std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+            << n;
+        EXPECT_TRUE(Contains(text, std::to_string(n) + "/" + std::to_string(pages))) << n;
+        EXPECT_TRUE(Contains(text, std::string(120, '-'))) << n;
+        EXPECT_TRUE(n == pages || Contains(text, "コメント")) << n;
+    }
+}
+
+// Renders every page to LINTOR_TEST_OUTPUT_DIR/<stem>-<n>.png to look at.
+void RenderPages(const std::string& pdf, const QString& stem) {
+    QDir().mkpath(LINTOR_TEST_OUTPUT_DIR);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "70", "-png", QString::fromStdString(pdf),
+                         QStringLiteral(LINTOR_TEST_OUTPUT_DIR "/") + stem});
+    p.waitForFinished(60000);
 }
 
 TEST(CliE2E, ReportWritesTheCommissioningSheet) {
@@ -311,6 +404,21 @@ TEST(CliE2E, ReportWritesTheCommissioningSheet) {
                              "違い 1 件", "イベント2 「待機時間」設定が違います。"}) {
         EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
     }
+    ExpectPageHeads(pdf, changedFile, 3);
+    EXPECT_TRUE(Contains(PdfText(pdf, 3), "試運転記録"));
+    RenderPages(pdf, "report");
+
+    // --require-match: the device differs, so 1; the sheet is written all the same.
+    const std::string strict = TempDir() + "/strict.pdf";
+    r = RunCliOn(sim, {"report", "--require-match", QString::fromStdString(changedFile), "--pdf",
+                       QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_TRUE(Contains(PdfText(strict, 3), "違い 1 件"));
+    // The file the device holds: 0.
+    r = RunCliOn(sim, {"report", "--require-match", QString::fromStdString(file), "--pdf",
+                       QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(Contains(PdfText(strict, 3), "照合"));
 }
 
 TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
@@ -323,14 +431,105 @@ TEST(CliE2E, ReportWithoutADeviceAndItsUsage) {
     const std::string text = PdfText(pdf);
     if (!text.empty()) {
         EXPECT_TRUE(Contains(text, "未接続")) << text;
+        ExpectPageHeads(pdf, file, 3);
     }
+    // --require-match without a device: 1, and still the sheet.
+    const std::string strict = TempDir() + "/strict-offline.pdf";
+    r = RunCli({"--port", "/dev/lintor-no-such-port", "report", "--require-match",
+                QString::fromStdString(file), "--pdf", QString::fromStdString(strict)});
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(strict)));
 
     EXPECT_EQ(RunCli({"report", QString::fromStdString(file)}).rc, 2);
     EXPECT_EQ(RunCli({"show", QString::fromStdString(file), "--pdf", "x.pdf"}).rc, 2);
+    EXPECT_EQ(RunCli({"show", "--require-match", QString::fromStdString(file)}).rc, 2);
     CliResult unwritable =
         RunCli({"--port", "/dev/lintor-no-such-port", "report", QString::fromStdString(file),
                 "--pdf", "/nonexistent/dir/x.pdf"});
     EXPECT_EQ(unwritable.rc, 1);
+}
+
+// A file name that is not UTF-8 is the name written.
+TEST(CliE2E, ReportWritesExactlyTheNameGiven) {
+    const std::string file = WriteFixture(Fixture());
+    const std::string dir = TempDir();
+    const std::string name = dir + "/\x83\x65\x83\x58\x83\x67.pdf";  // テスト in code page 932
+    // Through the shell: the arguments reach the tool as these very bytes.
+    const std::string cmd = std::string(LINTOR_CLI_PATH) +
+                            " --port /dev/lintor-no-such-port report '" + file + "' --pdf '" +
+                            name + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(::access(name.c_str(), F_OK), 0);
+    std::vector<std::string> names;  // no other file beside it
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"\x83\x65\x83\x58\x83\x67.pdf"});
+}
+
+// Every --json document parses as JSON and names the tool, its version, the
+// port and the firmware.
+TEST(CliE2E, JsonDocumentsParse) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    const QString file = QString::fromStdString(WriteFixture(Fixture()));
+    const std::vector<QStringList> runs = {
+        {"--no", "register", "--verify", "--json", file},
+        {"diff", "--json", file},
+        {"version", "--json"},
+        {"ports", "--json"},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        CliResult r = RunCliOn(sim, args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+        ASSERT_TRUE(doc.isObject()) << error.errorString().toStdString() << "\n" << r.out;
+        const QJsonObject o = doc.object();
+        EXPECT_EQ(o["tool"].toString(), "lintor-cli");
+        EXPECT_EQ(o["toolVersion"].toString(), "3.3.0");
+        EXPECT_TRUE(o["port"].toString().contains(QString::fromStdString(sim.path())));
+        if (args[0] == "ports") {
+            EXPECT_TRUE(o["firmware"].isNull());
+            EXPECT_EQ(o["bindings"].toArray().size(), 4);
+        } else {
+            EXPECT_EQ(o["firmware"].toString(), "ORVO-7000_3.03[A]");
+        }
+    }
+}
+
+// Ctrl-C during a registration: the line in flight is finished, the tool
+// says how far the device got, puts the mode back and exits 130.
+TEST(CliE2E, InterruptedRegistrationSaysWhereItStopped) {
+    Sim sim;
+    ASSERT_TRUE(sim.started());
+    ASSERT_EQ(RunCliOn(sim, {"mode", "DIRECT"}).rc, 0);
+    const std::string file = WriteFixture(Fixture());
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(LINTOR_CLI_PATH, {"--port", QString::fromStdString(sim.path()), "--progress",
+                              "register", QString::fromStdString(file)});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QByteArray err;
+    for (int i = 0; i < 200 && !err.contains("progress 3/62"); ++i) {
+        p.waitForReadyRead(50);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("progress 3/62")) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
+    const std::regex said(
+        "interrupted after event ([0-9]+): the device holds events 1-\\1 of the file\n");
+    std::smatch m;
+    const std::string text = err.toStdString();
+    ASSERT_TRUE(std::regex_search(text, m, said)) << text;
+    EXPECT_GE(std::stoi(m[1]), 3);
+    EXPECT_LT(std::stoi(m[1]), 62);
+    CliResult mode = RunCliOn(sim, {"mode"});
+    EXPECT_EQ(mode.out, "DIRECT\n");
 }
 
 // ---- single commands --------------------------------------------------------
@@ -381,7 +580,7 @@ TEST(CliE2E, SendRunLastErrorAndLog) {
     Sim sim;
     ASSERT_TRUE(sim.started());
     CliResult bad = RunCliOn(sim, {"send", "0201"});
-    EXPECT_EQ(bad.rc, 0);
+    EXPECT_EQ(bad.rc, 1);  // the device answered with an error
     EXPECT_EQ(bad.out, "0201\r\nERR 17\r\n> ");
 
     CliResult run = RunCliOn(sim, {"run", "7"});
@@ -487,8 +686,10 @@ TEST(CliE2E, PortsListsTheDevicesAndThePortNumbers) {
     ASSERT_TRUE(p.waitForFinished(10000));
     const std::string out = p.readAllStandardOutput().toStdString();
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(Contains(out, "Port numbers (" + dir + "/lintor/ports):\n")) << out;
-    EXPECT_TRUE(Contains(out, "COM2 = /dev/lintor-no-such-port  (not present)\n")) << out;
+    EXPECT_TRUE(Contains(out, "Port numbers:\n")) << out;
+    EXPECT_TRUE(
+        Contains(out, "COM2 = /dev/lintor-no-such-port  (from LINTOR_COM2)  (not present)\n"))
+        << out;
     EXPECT_TRUE(Contains(out, "COM4 = ")) << out;
 }
 
@@ -588,9 +789,9 @@ TEST(CliE2EFaults, ViewRefusedStopsTheAcquisition) {
 }
 
 TEST(CliE2EFaults, DeviceUnpluggedMidRegistration) {
-    // Two preambles (2 lines each), eight CONFIG lines and eight events are
-    // answered; then the line goes.
-    Sim sim({"--hangup-after", "20"});
+    // The mode query and two preambles (2 lines each), eight CONFIG lines and
+    // eight events are answered; then the line goes.
+    Sim sim({"--hangup-after", "22"});
     ASSERT_TRUE(sim.started());
     CliResult reg =
         RunCliOn(sim, {"register", QString::fromStdString(WriteFixture(Fixture()))}, 20000);

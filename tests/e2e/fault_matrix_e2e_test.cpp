@@ -111,9 +111,8 @@ int ExpectedStatus(const std::string& op, const std::string& fault) {
     // The reset is judged by the idle reply at its end only: a refused
     // "RESET" followed by an idle device reports the reset as done.
     if (op == "reset" && fault == "error") return 0;
-    // The console makes no judgement: whatever arrived within the wait is
-    // shown, and only nothing at all fails.
-    if (op == "send") return fault == "silent" || fault == "late" || fault == "hang-up" ? 1 : 0;
+    // send shows whatever arrived within the wait, and succeeds only when the
+    // device's status line says OK.
     return 1;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "events/grid_model.h"
 #include "support/fake_operator.h"
 
@@ -203,24 +206,56 @@ TEST(EventEditor, HiddenKindsAndGraphEventsOnStore) {
     EXPECT_EQ(ed.stored().Category, 0);
 }
 
-TEST(EventEditor, BackAndNextStoreAndWrapAround) {
+TEST(EventEditor, BackAndNextStoreWhatWasEditedAndWrapAround) {
     Editor ed(1);
+    EventForm loaded = ed.form;
     ed.form.txtComment = "first";
-    EXPECT_EQ(StepEvent(ed.form, ed.state, -1), 1);
+    EXPECT_EQ(StepEvent(ed.form, ed.state, -1, loaded), 1);
     EXPECT_EQ(ed.state.gintEventNo, 62);
     EXPECT_EQ(ed.state.gtypEvents[1].Comment, "first");
     EXPECT_TRUE(ed.state.gblnIsDataChanged);
     EXPECT_EQ(ed.form.caption, "イベント詳細62");
     EXPECT_EQ(ed.form.txtComment, "");
 
+    // Nothing edited: nothing stored, the table not marked changed.
     ed.state.gblnIsDataChanged = false;
-    EXPECT_EQ(StepEvent(ed.form, ed.state, +1), 62);
+    ed.state.gtypEvents[62].Graph.IntParams[25] = 1;
+    const EventRecord graph = ed.state.gtypEvents[62];
+    loaded = ed.form;
+    EXPECT_EQ(StepEvent(ed.form, ed.state, +1, loaded), 0);
     EXPECT_EQ(ed.state.gintEventNo, 1);
-    EXPECT_TRUE(ed.state.gblnIsDataChanged);  // stored even without a change
+    EXPECT_FALSE(ed.state.gblnIsDataChanged);
+    EXPECT_EQ(ed.state.gtypEvents[62], graph);
     EXPECT_EQ(ed.form.txtComment, "first");
 
     EXPECT_EQ(NextEventNo(30), 31);
     EXPECT_EQ(PreviousEventNo(30), 29);
+}
+
+TEST(EventEditor, EveryEntryOfTheRecordCountsAsAnEdit) {
+    const EventForm loaded;
+    const std::vector<std::function<void(EventForm&)>> edits = {
+        [](EventForm& f) { f.kind = 6; },
+        [](EventForm& f) { f.chkPosition = !f.chkPosition; },
+        [](EventForm& f) { f.chkOverride = !f.chkOverride; },
+        [](EventForm& f) { f.chkInitialize = !f.chkInitialize; },
+        [](EventForm& f) { f.chkClear = !f.chkClear; },
+        [](EventForm& f) { f.txtParameter = "5"; },
+        [](EventForm& f) { f.txtCommand[3] = "028000"; },
+        [](EventForm& f) { f.optWorking = 1; },
+        [](EventForm& f) { f.optDirection = 1; },
+        [](EventForm& f) { f.txtNextEvent = "7"; },
+        [](EventForm& f) { f.txtComment = "c"; },
+    };
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        EventForm f = loaded;
+        edits[i](f);
+        EXPECT_FALSE(SameEntries(f, loaded)) << i;
+    }
+    // Choosing another command box is no edit of the event.
+    EventForm f = loaded;
+    f.optCommand = 2;
+    EXPECT_TRUE(SameEntries(f, loaded));
 }
 
 TEST(EventEditor, UnknownKindsAndBadEventNumbersBlankTheForm) {

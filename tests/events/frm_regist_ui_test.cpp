@@ -335,25 +335,45 @@ TEST_F(RegistFixture, UnreadableFilesAreReported) {
     EXPECT_TRUE(state.gblnIsDataChanged);
 }
 
-TEST_F(RegistFixture, ATruncatedFileLeavesTheGridShowingWhatWasRead) {
+// A load that fails reads into a copy: the table, the settings, the grid,
+// the title and the remembered file stay those of the file loaded before.
+TEST_F(RegistFixture, AFailedLoadKeepsTheTableTheGridAndTheTitle) {
     state.gtypEvents[1].Comment = "first";
     state.gtypEvents[3].Comment = "third";
-    const QString path = dir.filePath("cut.OVX");
-    chosen = {path};
+    state.gtypConfig.DefaultInit = "0900001F4006400007D0";
+    const QString base = dir.filePath("base.OVX");
+    chosen = {base};
     w->cmdFileSaveClick();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.resize(161 + 5 + 161 + 50);  // events 1 and 2, part of event 3
-    f.close();
-    state.gtypEvents.clear();
-    state.gtypEvents[40].Comment = "old";
-    w->ReadAllEvents();
-    chosen = {path};
+    const QString cut = dir.filePath("cut.OVX");
+    ASSERT_TRUE(QFile::copy(base, cut));
+    QFile f(cut);
+    ASSERT_TRUE(f.resize(161 + 5 + 161 + 50));  // events 1 and 2, part of event 3
+    const QString empty = dir.filePath("empty.OVX");
+    QFile e(empty);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.close();
+    chosen = {base};
     w->cmdFileLoadClick();
-    EXPECT_EQ(state.gtypEvents[1].Comment, "first");
-    EXPECT_EQ(state.gtypEvents[40].Comment, "");
-    for (int n : {1, 3, 40}) {
-        EXPECT_EQ(w->cellText(n, 5).toStdString(), state.gtypEvents[n].Comment) << n;
+    ASSERT_EQ(w->windowTitle(), "登録イベント一覧  base.OVX");
+    const EventTable events = state.gtypEvents;
+    const DeviceConfig config = state.gtypConfig;
+
+    for (const QString& damaged : {cut, empty}) {
+        SCOPED_TRACE(damaged.toStdString());
+        op.messages.clear();
+        chosen = {damaged};
+        w->cmdFileLoadClick();
+        EXPECT_EQ(op.texts(), std::vector<std::string>{"ファイルロードエラー"});
+        EXPECT_EQ(state.gtypEvents, events);
+        EXPECT_EQ(state.gtypConfig, config);
+        EXPECT_FALSE(state.gblnIsDataChanged);
+        EXPECT_EQ(w->windowTitle(), "登録イベント一覧  base.OVX");
+        for (int n : {1, 2, 3}) {
+            EXPECT_EQ(w->cellText(n, 5).toStdString(), state.gtypEvents[n].Comment) << n;
+        }
+        chosen = {""};
+        w->cmdFileSaveClick();  // the save dialog proposes the file the table is from
+        EXPECT_EQ(dialogs.back().fileName, base);
     }
 }
 

@@ -49,34 +49,42 @@ TEST_F(FileCommands, LoadReplacesTableAndSettingsAndClearsTheChangeFlag) {
     EXPECT_TRUE(op.messages.empty());
 }
 
-// A file that ends among the events must not zero the device settings: a
-// later registration would send them to the device.
-TEST_F(FileCommands, AFileCutAmongTheEventsKeepsTheSettings) {
-    std::vector<uint8_t> bytes = fileBytes();
-    bytes.resize(bytes.size() / 2);
-    const std::string path = write("cut.OVX", bytes);
-    state.gtypConfig.DefaultInit = "kept";
-    state.gtypEvents[62].Comment = "old";
-    state.gblnIsDataChanged = true;
-    const Outcome out = LoadEventFile(state, path, op);
-    EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.message, kFileLoadError);
-    EXPECT_EQ(op.texts(), std::vector<std::string>{kFileLoadError});
-    EXPECT_EQ(state.gtypConfig.DefaultInit, "kept");
-    EXPECT_EQ(state.gtypConfig.RunByEventNo, -1);
-    EXPECT_EQ(state.gtypEvents[1].Comment, "one");  // what was read stays
-    EXPECT_EQ(state.gtypEvents[62].Comment, "");
-    EXPECT_TRUE(state.gblnIsDataChanged);
-}
-
-TEST_F(FileCommands, AFileCutInTheSettingsReplacesThemWithWhatWasRead) {
-    std::vector<uint8_t> bytes = fileBytes();
-    bytes.resize(bytes.size() - 3);
-    const std::string path = write("cut-settings.OVX", bytes);
-    state.gtypConfig.DefaultInit = "replaced";
-    EXPECT_TRUE(LoadEventFile(state, path, op).failed());
-    EXPECT_EQ(state.gtypEvents[62].Comment, "sixty-two");
-    EXPECT_NE(state.gtypConfig.DefaultInit, "replaced");
+// A file that cannot be read whole is read into a copy: the table, the
+// settings, the file they belong to and the change flag stay as they were,
+// so that nothing partial can be registered under the old file's name.
+TEST_F(FileCommands, AFileThatCannotBeReadWholeChangesNothing) {
+    const std::vector<uint8_t> whole = fileBytes();
+    const struct {
+        const char* what;
+        std::size_t size;
+    } cuts[] = {
+        {"empty", 0},
+        {"among the events", whole.size() / 2},
+        {"after the events", whole.size() - 15 - 20},
+        {"in the settings", whole.size() - 3},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        const std::string path =
+            write(std::string("cut-") + std::to_string(cut.size) + ".OVX",
+                  std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut.size)));
+        state = AppState{};
+        state.gtypConfig.DefaultInit = "kept";
+        state.gtypEvents[1].Comment = "old one";
+        state.gtypEvents[62].Comment = "old";
+        state.fileName = "/somewhere/base.OVX";
+        state.gblnIsDataChanged = true;
+        const AppState before = state;
+        op.messages.clear();
+        const Outcome out = LoadEventFile(state, path, op);
+        EXPECT_TRUE(out.failed());
+        EXPECT_EQ(out.message, kFileLoadError);
+        EXPECT_EQ(op.texts(), std::vector<std::string>{kFileLoadError});
+        EXPECT_EQ(state.gtypConfig, before.gtypConfig);
+        for (int n = 1; n <= MaxEventNo; ++n) EXPECT_EQ(state.gtypEvents[n], before.gtypEvents[n]);
+        EXPECT_EQ(state.fileName, before.fileName);
+        EXPECT_TRUE(state.gblnIsDataChanged);
+    }
 }
 
 TEST_F(FileCommands, AFileThatCannotBeOpenedChangesNothing) {

@@ -13,6 +13,9 @@
 #include <iterator>
 
 #include "files/cp932.h"
+#include "files/event_file_commands.h"
+#include "model/app_state.h"
+#include "support/fake_operator.h"
 #include "support/temp_dir.h"
 
 namespace lintor {
@@ -296,6 +299,38 @@ TEST(EventFile, FailedSaveLeavesTheOldFileAsItWas) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A write-protected file is never replaced, whoever saves (root included), by
+// the window's save command and by the plain writer alike.
+TEST(EventFile, WriteProtectedFileStaysUntouched) {
+    TempDir dir;
+    const std::string path = dir.file("locked.OVX");
+    writeBytes(path, {1, 2, 3});
+    ::chmod(path.c_str(), 0444);
+    EventFileData d = fullTable();
+    const EventFileResult r = WriteEventFile(path, d.events, d.config);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("Permission denied"), std::string::npos) << r.error;
+
+    AppState state;
+    state.gblnIsDataChanged = true;
+    test::FakeOperator op;
+    EXPECT_TRUE(SaveEventFile(state, path, op).failed());
+    EXPECT_EQ(op.texts(), std::vector<std::string>{kFileSaveError});
+    EXPECT_TRUE(state.gblnIsDataChanged);
+
+    EXPECT_EQ(readBytes(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"locked.OVX"});
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+    // A name that is not UTF-8 is written exactly as given.
+    const std::string odd = dir.file("r\xe9sum\xe9.pdf");
+    ASSERT_TRUE(WriteFileBytes(odd, {'%', 'P'}).ok);
+    EXPECT_EQ(readBytes(odd), (Bytes{'%', 'P'}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     state.gtypEvents[1].Commands[0] = "0882001F40000003E8";
     state.gtypEvents[1].Comment = "印刷の確認";
     lintor::WindowContext context{state, link, op, nullptr};
-    lintor::gPdfSaveDialog = [&](QWidget*) { return pdf; };
+    lintor::gPdfSaveDialog = [&](QWidget*, const QString&) { return pdf; };
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (pdf.isEmpty() && info.isNull()) {
         std::fprintf(stderr, "lintor-print-check: no printer installed\n");

@@ -5,8 +5,10 @@
 #
 # Installs the build into a scratch prefix and checks every file a desktop
 # needs (programs, D-Bus service, .desktop entry, icons, event-file type, man
-# pages); builds the .deb with cpack and checks its contents list; unpacks it
-# and runs the packaged programs against each other. Never touches the system.
+# pages); builds the .deb with cpack, checks its contents list and runs
+# lintian (pedantic: no error or warning, and none of the hardening notes)
+# and desktop-file-validate on it; unpacks it and runs the packaged programs
+# against each other. Never touches the system.
 set -euo pipefail
 BUILD="$(cd "${1:?build directory}" && pwd)"
 WORK="$(mktemp -d)"
@@ -27,8 +29,12 @@ expected=(
   share/icons/hicolor/scalable/apps/lintor.svg
   share/icons/hicolor/256x256/apps/lintor.png
   share/mime/packages/lintor.xml
-  share/man/man1/lintor-cli.1
-  share/man/man1/orvo-sim.1
+  share/man/man1/lintor.1.gz
+  share/man/man1/lintor-cli.1.gz
+  share/man/man1/orvo-sim.1.gz
+  share/man/man1/zivlo.1.gz
+  share/doc/lintor/copyright
+  share/doc/lintor/changelog.gz
 )
 for f in "${expected[@]}"; do
   [ -e "$WORK/prefix/$f" ] || fail "not installed: $f"
@@ -53,11 +59,16 @@ fi
 
 # The man pages format without warnings.
 if command -v man >/dev/null; then
-  for m in lintor-cli orvo-sim; do
-    out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$WORK/prefix/share/man/man1/$m.1" 2>&1 >/dev/null || true)"
+  for m in lintor lintor-cli orvo-sim zivlo; do
+    out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$WORK/prefix/share/man/man1/$m.1.gz" 2>&1 >/dev/null || true)"
     [ -z "$out" ] || fail "man page $m: $out"
   done
 fi
+# orvo-sim(1) names every option its --help shows.
+simman="$(zcat "$WORK/prefix/share/man/man1/orvo-sim.1.gz" | sed 's/\\-/-/g')"
+for opt in $("$WORK/prefix/bin/orvo-sim" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "$opt\b" <<<"$simman" || fail "orvo-sim(1) does not describe $opt"
+done
 
 # ---- cpack -G DEB --------------------------------------------------------------
 (cd "$BUILD" && cpack -G DEB -B "$WORK/deb" >/dev/null) || fail "cpack"
@@ -68,6 +79,21 @@ for f in "${expected[@]}"; do
 done
 dpkg-deb -f "$deb" Package | grep -qx lintor || fail "package name"
 dpkg-deb -f "$deb" Depends | grep -q libqt6serialport6 || fail "Depends lacks the serial port library"
+dpkg-deb -f "$deb" Depends | grep -q qt6-translations-l10n || fail "Depends lacks Qt's translations"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
+
+# lintian, pedantic: no error or warning, and the programs hardened and stripped.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps installs it)"
+# (lintian says on standard error that it runs as root; that is no finding.)
+if ! lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning "$deb" \
+     >"$WORK/lintian.out" 2>"$WORK/lintian.err"; then
+  cat "$WORK/lintian.out" "$WORK/lintian.err"
+  fail "lintian on the package (above)"
+fi
+if grep -E 'hardening-no-(bindnow|fortify-functions|relro)|binary-has-unneeded-section|unstripped-binary' \
+     "$WORK/lintian.out"; then
+  fail "lintian: programs not hardened or not stripped (above)"
+fi
 # Nothing from the tests or the build tree.
 if grep -Eq "test|bench|/include/|\.a$" <<<"$contents"; then fail "build-only files in the package"; fi
 
@@ -75,6 +101,9 @@ if grep -Eq "test|bench|/include/|\.a$" <<<"$contents"; then fail "build-only fi
 dpkg-deb -x "$deb" "$WORK/root"
 grep -qx "Exec=/usr/bin/zivlo" "$WORK/root/usr/share/dbus-1/services/jp.korima.Zivlo.service" \
   || fail "packaged D-Bus service"
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed"
+desktop-file-validate "$WORK/root/usr/share/applications/lintor.desktop" \
+  || fail "desktop-file-validate on the packaged .desktop entry"
 "$WORK/root/usr/bin/lintor-cli" --help | grep -q "diff \[--json\] FILE" || fail "packaged lintor-cli --help"
 "$WORK/root/usr/bin/orvo-sim" --link "$WORK/port" --exit-after-idle 20 >"$WORK/sim.out" &
 SIM_PID=$!

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "link/modes.h"
+#include "link/port_map.h"
 #include "support/temp_dir.h"
 
 namespace lintor {
@@ -175,6 +176,33 @@ TEST_F(FakeSystem, PortBindingReplacesOnlyItsOwnLine) {
               "COM3=/dev/serial/by-id/usb-X\n# my ports\ncom2 = /dev/ttyS0\n#  COM3=/dev/old\n"
               "COM4=/dev/ttyUSB9\n");
     EXPECT_FALSE(WritePortBinding(file, 1, "/dev/ttyUSB0\nCOM2=/etc/passwd", error));
+}
+
+// The writer finds a key as the reader does, and succeeds only when the
+// binding is what the program will use.
+TEST_F(FakeSystem, PortBindingMatchesKeysAsTheReaderAndReadsItBack) {
+    const fs::path config = root / "config";
+    const std::string file = (config / "lintor/ports").string();
+    fs::create_directories(config / "lintor");
+    std::ofstream(file) << "COM03=/dev/ttyS9\n c0m3=/dev/x\nCom003 = /dev/ttyS8 # old\n";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::unsetenv("LINTOR_COM3");
+    std::string error;
+    ASSERT_TRUE(WritePortBinding(file, 3, "/dev/ttyUSB5", error)) << error;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "COM3=/dev/ttyUSB5\n c0m3=/dev/x\n# Com003 = /dev/ttyS8 # old\n");
+    EXPECT_EQ(PortPath(3), "/dev/ttyUSB5");
+    const PortBinding b = PortBindingOf(3);
+    EXPECT_EQ(b.source, PortSource::PortsFile);
+    EXPECT_EQ(b.origin, file);
+
+    // The environment wins over the file: the binding would not take effect.
+    ::setenv("LINTOR_COM3", "/dev/ttyACM7", 1);
+    EXPECT_FALSE(WritePortBinding(file, 3, "/dev/ttyUSB6", error));
+    EXPECT_NE(error.find("LINTOR_COM3"), std::string::npos) << error;
+    ::unsetenv("LINTOR_COM3");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(LogFixture, IncompleteAndMissingRepliesGiveTheErrorAlone) {
     EXPECT_TRUE(op.messages.empty());
 }
 
-TEST_F(LogFixture, OkHidesAndResizeNeverShrinksTheTextBox) {
+TEST_F(LogFixture, OkHidesAndResizeKeepsTheButtonsAtTheirEdges) {
     w->show();
     w->findChild<QPushButton*>("cmdOK")->click();
     EXPECT_FALSE(w->isVisible());
@@ -102,17 +102,21 @@ TEST_F(LogFixture, OkHidesAndResizeNeverShrinksTheTextBox) {
     QWidget* ok = w->findChild<QWidget*>("cmdOK");
     QWidget* refresh = w->findChild<QWidget*>("cmdRefresh");
     const QSize design = w->size(), txt0 = txt->size();
-    const int top0 = ok->y();
+    const int top0 = ok->y(), ok0 = ok->x(), refresh0 = refresh->x();
     w->resize(design.width() + 80, design.height() + 40);
     w->show();
     QApplication::processEvents();
     EXPECT_EQ(txt->size(), QSize(txt0.width() + 80, txt0.height() + 40));
-    EXPECT_EQ(ok->y(), top0 + 40);
-    EXPECT_EQ(refresh->y(), top0 + 40);
+    EXPECT_EQ(ok->pos(), QPoint(ok0, top0 + 40));
+    // cmdRefresh keeps to the right edge.
+    EXPECT_EQ(refresh->pos(), QPoint(refresh0 + 80, top0 + 40));
+    // Never smaller than designed, so that both buttons stay in view.
     w->resize(design.width() - 50, design.height() - 50);
     QApplication::processEvents();
+    EXPECT_EQ(w->size(), design);
     EXPECT_EQ(txt->size(), txt0);
-    EXPECT_EQ(ok->y(), top0);
+    EXPECT_EQ(ok->pos(), QPoint(ok0, top0));
+    EXPECT_EQ(refresh->pos(), QPoint(refresh0, top0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "ui/focus_return.h"
 #include "ui/ui_setup.h"
 
 namespace {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     lintor::SetUpJapaneseUi(app);
+    lintor::FocusReturn::Install(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

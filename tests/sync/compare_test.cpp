@@ -281,7 +281,7 @@ TEST(ListDifferences, EveryDifferenceInOrderWithBothValues) {
         {0, "MoveUnit", "100 pulses/mm", "200 pulses/回転"},
         {0, "LimitLogic", "03", "00"},
         {2, "Category", "0 (発行)", "1 (待機)"},
-        {2, "Flags.NoForcedInit", "on", "off"},
+        {2, "Flags.NoForcedInit", "off", "on"},  // the box is ticked when the bit is clear
         {2, "Parameter", "0", "300"},
         {2, "NextEvent", "0", "3"},
         {2, "Commands", "連続高速動作 0485400000, リセット 01FF", "連続定速動作 0486400000"},
@@ -301,6 +301,60 @@ TEST(ListDifferences, EveryDifferenceInOrderWithBothValues) {
     // The first-difference message is the list's first entry.
     EXPECT_EQ(compare(device, file), found.front().message);
     EXPECT_TRUE(listDifferences(file.config, file.events, file.config, file.events).empty());
+}
+
+// Each flag is shown as its check box in the editor: ticked is "on".
+TEST(ListDifferences, FlagsReadAsTheEditorsCheckBoxes) {
+    struct Case {
+        uint8_t bit;
+        const char* field;
+        const char* label;
+        const char* whenSet;  // the box with the bit set
+    } cases[] = {
+        {EventFlags::PositionAbsolute, "Flags.PositionAbsolute", "「動作位置は相対位置指定」",
+         "off"},
+        {EventFlags::OverrideRelative, "Flags.OverrideRelative",
+         "「オーバーライド位置は相対位置指定」", "on"},
+        {EventFlags::NoForcedInit, "Flags.NoForcedInit", "「初期設定命令を必ず発行」", "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Data device, file;
+        device.events[7].Commands[0] = file.events[7].Commands[0] = "0301FF";
+        file.events[7].Flags = c.bit;
+        const auto found = listDifferences(device.config, device.events, file.config, file.events);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].field, c.field);
+        EXPECT_NE(found[0].message.find(c.label), std::string::npos) << found[0].message;
+        EXPECT_EQ(found[0].fileValue, c.whenSet);
+        EXPECT_EQ(found[0].deviceValue, std::string(c.whenSet) == "on" ? "off" : "on");
+    }
+}
+
+// A file may hold 1 for yes; the device answers -1. The listing of the
+// command-line tool compares the meaning, the window the stored numbers.
+TEST(ListDifferences, YesNoSettingsByMeaningOrByStoredNumber) {
+    Data device, file;
+    device.config.AutoRun = device.config.RunByEventNo = -1;
+    device.config.FullStep = device.config.CurrentDown = -1;
+    device.config.AutoRunEvent = file.config.AutoRunEvent = 5;
+    file.config.AutoRun = file.config.RunByEventNo = 1;
+    file.config.FullStep = file.config.CurrentDown = 1;
+    EXPECT_TRUE(
+        listDifferences(device.config, device.events, file.config, file.events, YesNoRule::Meaning)
+            .empty());
+    const auto stored = listDifferences(device.config, device.events, file.config, file.events);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].field, "AutoRun");
+    EXPECT_EQ(stored[3].field, "CurrentDown");
+    EXPECT_EQ(compare(device, file), "ORVO-7000詳細設定 「自動実行を行う」設定が違います。");
+    // Yes against no still differs by meaning.
+    file.config.FullStep = 0;
+    const auto meaning =
+        listDifferences(device.config, device.events, file.config, file.events, YesNoRule::Meaning);
+    ASSERT_EQ(meaning.size(), 1u);
+    EXPECT_EQ(meaning[0].field, "FullStep");
+    EXPECT_EQ(meaning[0].fileValue, "no");
 }
 
 class CompareTest : public test::SyncTest {

@@ -145,11 +145,13 @@ TEST_F(ConfigSyncTest, RegistStopsAtFirstFailureWithItsText) {
               std::vector<std::string>{"移動量設定失敗。\r\nError:5 パラメータに異常があります"});
 }
 
-TEST_F(ConfigSyncTest, RegistRefusesDefaultInitWithLineBreak) {
+// All eight lines are checked before the first is sent: the device never
+// holds half of the settings.
+TEST_F(ConfigSyncTest, RegistRefusesDefaultInitWithLineBreakBeforeSendingAnything) {
     DeviceConfig c = sample();
     c.DefaultInit = "00\r\nINIT";
     EXPECT_TRUE(RegistConfigData(link, op, c).failed());
-    EXPECT_EQ(sent().back(), "CONFIG 05 01");
+    EXPECT_TRUE(port.calls.empty());
     ASSERT_EQ(op.texts().size(), 1u);
     EXPECT_EQ(op.texts()[0].rfind("デフォルト初期設定登録失敗。\r\nError:", 0), 0u);
 }
@@ -301,6 +303,11 @@ TEST(ConfigForm, CheckConfigFormRefusesOutOfRangeBoxes) {
                                            {false, "99", "1", ""},     // not stored
                                            {true, "", "", "txtAuto"},  // event 0
                                            {true, "1a", "1", ""},      // not a number: AutoRun no
+                                           {true, "100", "1", "txtAuto"},  // shown whole
+                                           {true, "062", "1", ""},
+                                           {true, "255", "1", "txtAuto"},
+                                           {true, "12345678901", "1", "txtAuto"},
+                                           {false, "100", "1", ""},
                                            {false, "00", "4096", "txtUnit"},
                                            {false, "00", "9999", "txtUnit"},
                                            {false, "00", "123456", "txtUnit"}}) {

@@ -92,9 +92,6 @@ TEST_F(OrvoFixture, ControlsCaptionsLimitsAndPlace) {
     EXPECT_TRUE(w()->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w()->windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(box("txtAuto")->maxLength(), 2);
-    EXPECT_EQ(box("txtInitialize")->maxLength(), 32);
-    EXPECT_EQ(box("txtUnit")->maxLength(), 4);
     QComboBox* unit = c<QComboBox>("cboUnit");
     ASSERT_EQ(unit->count(), 3);
     EXPECT_EQ(unit->itemText(0), "1mm");
@@ -243,7 +240,7 @@ TEST_F(OrvoFixture, BoxesTakeOnlyWhatTheirFiltersAdmitTypedOrPasted) {
         {"txtAuto", "1a-2", "12"},
         {"txtAuto", "345", "34"},
         {"txtUnit", "4x0 9 6 1", "4096"},
-        {"txtInitialize", "09g0\r0a ", "0900A"},
+        {"txtInitialize", "09g0\r0a ", "09g00a "},  // plain: kept as typed
         {"txtInitialize", "0123456789ABCDEF0123456789ABCDEF99", "0123456789ABCDEF0123456789ABCDEF"},
     };
     for (const auto& k : typedCases) {
@@ -257,14 +254,18 @@ TEST_F(OrvoFixture, BoxesTakeOnlyWhatTheirFiltersAdmitTypedOrPasted) {
         const char* pasted;
         const char* kept;
     } pastes[] = {
-        {"txtAuto", "7\r\n", ""},
-        {"txtAuto", "45", "45"},
-        {"txtUnit", "１２", ""},  // full-width digits
-        {"txtUnit", "12345", "1234"},
+        // Surrounding spaces and line ends go; what is inside is judged whole.
+        {"txtAuto", "7\r\n", "7"},
+        {"txtAuto", " 45 ", "45"},
+        {"txtAuto", "4 5", ""},
+        {"txtUnit", "300\n", "300"},
+        {"txtUnit", "１２", ""},   // full-width digits
+        {"txtUnit", "12345", ""},  // too long: refused, never cut
         {"txtInitialize", "0900001F40\r\nINIT", ""},
-        {"txtInitialize", "09 00", ""},
-        {"txtInitialize", "0486400000", "0486400000"},
-        {"txtInitialize", "0a82ff", "0A82FF"},
+        {"txtInitialize", "\t0486400000\r\n", "0486400000"},
+        {"txtInitialize", "09 00", "09 00"},
+        {"txtInitialize", "0a82ff", "0a82ff"},
+        {"txtInitialize", "0123456789ABCDEF0123456789ABCDEF9", ""},  // 33: refused whole
     };
     for (const auto& k : pastes) {
         QLineEdit* b = box(k.box);
@@ -315,6 +316,42 @@ TEST_F(OrvoFixture, OutOfRangeValuesStoreNothing) {
             EXPECT_TRUE(w()->isVisible());
         }
     }
+}
+
+// A stored value is shown whole, never cut to the box's length: OK and
+// "ORVO-7000へ登録" then refuse an out-of-range one and send nothing.
+TEST_F(OrvoFixture, LoadedValuesAreShownWholeAndRefusedWhenOutOfRange) {
+    const std::string longInit = "0e00181f40271006400007d0000bb8" + std::string("0102");
+    state().gtypConfig.AutoRun = -1;
+    state().gtypConfig.AutoRunEvent = 100;
+    state().gtypConfig.DefaultInit = longInit;
+    open();
+    EXPECT_EQ(box("txtAuto")->text(), "100");
+    EXPECT_EQ(box("txtInitialize")->text(), QString::fromStdString(longInit));
+    const DeviceConfig before = state().gtypConfig;
+    for (const char* button : {"cmdOK", "cmdRegist"}) {
+        SCOPED_TRACE(button);
+        h.op.messages.clear();
+        h.port.calls.clear();
+        click(button);
+        ASSERT_EQ(h.op.messages.size(), 1u);
+        EXPECT_EQ(h.op.messages[0].text,
+                  "自動実行イベント番号異常。イベント番号は1-62の範囲で指定してください。");
+        EXPECT_EQ(w()->focusWidget(), box("txtAuto"));
+        EXPECT_EQ(state().gtypConfig, before);
+        EXPECT_TRUE(h.port.calls.empty());
+    }
+    // A loaded value longer than its box can be corrected; it never grows.
+    QLineEdit* autoBox = box("txtAuto");
+    autoBox->setCursorPosition(3);
+    QTest::keyClick(autoBox, Qt::Key_5);
+    EXPECT_EQ(autoBox->text(), "100");
+    QTest::keyClick(autoBox, Qt::Key_Backspace);
+    EXPECT_EQ(autoBox->text(), "10");
+    // The long initial setting is kept exactly as it was loaded.
+    click("cmdOK");
+    EXPECT_EQ(state().gtypConfig.AutoRunEvent, 10);
+    EXPECT_EQ(state().gtypConfig.DefaultInit, longInit);
 }
 
 TEST_F(OrvoFixture, OkCancelAndTheCloseBox) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sync/sync_fixture.h"
 
 namespace lintor {
@@ -250,6 +252,65 @@ TEST_F(RegistrationTest, TextWithLineBreakIsRefusedUnsent) {
     state.gtypEvents[4].Category = 4;
     EXPECT_FALSE(RegistEvent(link, state, 4).empty());
     EXPECT_TRUE(port.calls.empty());
+}
+
+// Every line is built and checked before the first byte: a table that
+// cannot go whole sends nothing, and the message names the event and field.
+TEST_F(RegistrationTest, ATableThatCannotGoWholeSendsNothing) {
+    const std::string refused =
+        "登録を中止しました。送信できないデータがあるため、何も送信していません。";
+    const std::string reason = "\r\nError:0 コマンドに送信できない制御文字が含まれています";
+    struct Case {
+        const char* what;
+        std::function<void(AppState&)> spoil;
+        std::string where;
+    };
+    const std::vector<Case> cases = {
+        {"event 5, third command",
+         [](AppState& s) {
+             s.gtypEvents[1].Commands[0] = "0486400000";
+             s.gtypEvents[5].Commands[2] =
+                 "04\x01"
+                 "86400000";
+         },
+         "EventNo=5 「コマンド３」"},
+        {"event 62, first command",
+         [](AppState& s) { s.gtypEvents[62].Commands[0] = "0301FF\r\nINIT"; },
+         "EventNo=62 「コマンド１」"},
+        {"jog event, its move",
+         [](AppState& s) {
+             s.gtypEvents[7].Category = 5;
+             s.gtypEvents[7].Commands[1] = "0486\t0000";
+         },
+         "EventNo=7 「コマンド２」"},
+        {"the default initial setting, before any event",
+         [](AppState& s) {
+             s.gtypEvents[2].Commands[3] = "\n";
+             s.gtypConfig.DefaultInit = "0900001F40\x7f";
+         },
+         "詳細設定 「デフォルト初期設定」"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = AppState{};
+        c.spoil(state);
+        const AppState before = state;
+        port.calls.clear();
+        op.messages.clear();
+        const Outcome outcome = onRegistClicked(link, op, state);
+        EXPECT_TRUE(outcome.failed());
+        EXPECT_TRUE(port.calls.empty());
+        EXPECT_EQ(op.texts(), std::vector<std::string>{refused + c.where + reason});
+        EXPECT_EQ(outcome.message, op.texts().front());
+        EXPECT_TRUE(op.progress.empty());
+        EXPECT_EQ(state.gtypEvents, before.gtypEvents);
+    }
+    // Comments and graph blocks are never sent: they cannot stop a table.
+    state = AppState{};
+    state.gblnIsConfigChanged = false;
+    state.gtypEvents[4].Comment = "line\r\nbreak";
+    EXPECT_FALSE(FindUnsendableField(state.gtypConfig, state.gtypEvents));
+    EXPECT_TRUE(onRegistClicked(link, op, state).succeeded());
 }
 
 TEST_F(RegistrationTest, RunShowsTwoDigitDecimalEventNumber) {
