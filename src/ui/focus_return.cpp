@@ -66,18 +66,22 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow()) return false;
     if (event->type() == QEvent::WindowActivate) {
-        // The window manager hands the focus to the main window (the one
-        // window without an owner) when the box goes, sometimes only after
-        // the window the box came from was activated: that window is
-        // activated again. A window the program itself brings forward (a
-        // tool window) is left alone.
-        if (holding_ && returnedTo_ && w != returnedTo_ && !w->parentWidget() &&
+        // The window manager hands the focus to a window of its own choice
+        // (the main window, or the topmost tool window) when the box goes,
+        // sometimes only after the window the box came from was activated:
+        // that window is activated again.
+        if (holding_ && returnedTo_ && w != returnedTo_ && !isModalBox(w) &&
             returnedTo_->isVisible() && returnedAt_.elapsed() < kHoldMs) {
             returnedTo_->activateWindow();
         }
         return false;
     }
-    if (!isModalBox(w)) return false;
+    if (!isModalBox(w)) {
+        // A window the program itself opens once the box has gone takes
+        // the focus as it comes: the hold ends.
+        if (event->type() == QEvent::Show && holding_ && w != returnedTo_) holding_ = false;
+        return false;
+    }
     auto& boxes = openBoxes();
     std::erase_if(boxes, [](const auto& b) { return !b.first; });
     if (event->type() == QEvent::Show) {
