@@ -227,8 +227,8 @@ void frmCommand::SetPosition() {
         this,
         [this](QSize frame) {
             const QWidget* beside = besideWindow();
-            if (!beside) return frameGeometry().topLeft();
-            const QRect e = beside->frameGeometry();
+            if (!beside) return OuterFrame(this).topLeft();
+            const QRect e = OuterFrame(beside);
             const DialogPlace p =
                 PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frame.height());
             return QPoint(p.left, p.top);

@@ -295,8 +295,8 @@ void frmOrigin::SetPosition() {
         this,
         [this](QSize frame) {
             EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
-            if (!editor) return frameGeometry().topLeft();
-            return BesideFrame(editor->widget()->frameGeometry(), frame);
+            if (!editor) return OuterFrame(this).topLeft();
+            return BesideFrame(OuterFrame(editor->widget()), frame);
         },
         ctx_.parent, {}, ScreenEdges::Ignore);
 }

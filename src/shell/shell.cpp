@@ -61,12 +61,11 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
-    registry_ = std::make_unique<WindowRegistry>(
-        WindowContext{state, link, *op_, nullptr, nullptr,
-                      [this] { return main_ ? main_->frameGeometry() : QRect(); },
-                      [this](int n) {
-                          if (regist_) regist_->ReadEvent(n);
-                      }});
+    registry_ = std::make_unique<WindowRegistry>(WindowContext{
+        state, link, *op_, nullptr, nullptr, [this] { return main_ ? OuterFrame(main_) : QRect(); },
+        [this](int n) {
+            if (regist_) regist_->ReadEvent(n);
+        }});
     registry_->context().readAllEvents = [this] {
         if (regist_) regist_->ReadAllEvents();
     };
@@ -196,7 +195,7 @@ void Shell::placeMain() {
 void Shell::placeWorkWindows() {
     if (regist_) {
         PlaceWindow(
-            regist_, [this](QSize) { return BelowFrame(main_->frameGeometry()); }, main_);
+            regist_, [this](QSize) { return BelowFrame(OuterFrame(main_)); }, main_);
     }
 }
 

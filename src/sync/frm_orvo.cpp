@@ -306,7 +306,7 @@ void frmORVO::cmdInitializeClick() {
     PlaceWindow(
         w,
         [self = QPointer<frmORVO>(this), w](QSize frame) {
-            return self ? BesideFrame(self->frameGeometry(), frame) : w->frameGeometry().topLeft();
+            return self ? BesideFrame(OuterFrame(self), frame) : OuterFrame(w).topLeft();
         },
         ctx_.parent);
     w->raise();

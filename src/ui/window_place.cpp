@@ -27,7 +27,7 @@ constexpr const char* kPlacerName = "lintorWindowPlacer";
 
 // The frame margins of a framed window.
 QMargins frameMargins(const QWidget* w) {
-    const QRect f = w->frameGeometry();
+    const QRect f = OuterFrame(w);
     const QRect g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                     f.bottom() - g.bottom());
@@ -96,7 +96,7 @@ private:
         const QPoint topLeft =
             edges_ == ScreenEdges::Hold ? onScreen(place_(frame), frame) : place_(frame);
         if (framed) {
-            if (window_->frameGeometry().topLeft() != topLeft) window_->move(topLeft);
+            if (OuterFrame(window_).topLeft() != topLeft) window_->move(topLeft);
         } else if (likeFramed) {
             // The inside, where a frame like the main window's puts the
             // outer frame at the place.
@@ -142,8 +142,51 @@ QPoint BesideFrame(const QRect& owner, QSize frame) {
     return QPoint(owner.right() + 1, owner.bottom() + 1 - frame.height());
 }
 
+QRect OuterFrame(const QWidget* window) {
+#ifdef LINTOR_HAVE_XCB
+    // The frame the window manager announces is read as it stands: the
+    // platform keeps the frame it measured at the window's last move or
+    // resize, which misses a frame finished after that (by a pixel of
+    // border, or the whole title bar).
+    const WId id = window->internalWinId();
+    auto* x11 = onX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (id && x11 && x11->connection()) {
+        xcb_connection_t* c = x11->connection();
+        static const char kName[] = "_NET_FRAME_EXTENTS";
+        static xcb_atom_t atom = XCB_ATOM_NONE;
+        if (atom == XCB_ATOM_NONE) {
+            if (xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+                    c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr)) {
+                atom = a->atom;
+                std::free(a);
+            }
+        }
+        if (atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(c,
+                                       xcb_get_property(c, 0, static_cast<xcb_window_t>(id), atom,
+                                                        XCB_ATOM_CARDINAL, 0, 4),
+                                       nullptr);
+            if (reply) {
+                QRect frame;
+                if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+                    xcb_get_property_value_length(reply) == 16) {
+                    // left, right, top, bottom
+                    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                    frame = window->geometry().marginsAdded(
+                        QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])));
+                }
+                std::free(reply);
+                if (frame.isValid()) return frame;
+            }
+        }
+    }
+#endif
+    return window->frameGeometry();
+}
+
 bool IsFramed(const QWidget* window) {
-    return window->frameGeometry() != window->geometry();
+    return OuterFrame(window) != window->geometry();
 }
 
 void PlaceWindow(QWidget* window, FramePlace place, const QWidget* like,

@@ -28,6 +28,10 @@ QPoint BelowFrame(const QRect& mainFrame);
 // level (the command builder and the return dialog).
 QPoint BesideFrame(const QRect& owner, QSize frame);
 
+// The outer frame of a window (title bar and borders included) as the
+// window manager has drawn it; the inside alone while it is not framed.
+QRect OuterFrame(const QWidget* window);
+
 // True once the window manager has drawn a frame around `window`.
 bool IsFramed(const QWidget* window);
 
