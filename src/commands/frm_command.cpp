@@ -14,6 +14,7 @@
 
 #include "ui/line_filter.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -35,6 +36,7 @@ frmCommand::frmCommand(WindowContext& context)
     setWindowTitle("コマンド一覧");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(TwipsToPixels(6000), TwipsToPixels(4680));
+    OfferNoMinimiseMaximise(this, FrameSize::Fixed);
 
     // Left column: the list, the direction and the option frames.
     lblCommand_ = makeControl<QLabel>(this, "lblCommand", "コマンド", twips(120, 120, 2880, 255));
@@ -220,24 +222,34 @@ bool frmCommand::SelectCommand(int code) {
 }
 
 void frmCommand::SetPosition() {
-    if (!ctx_.windows) return;
-    QWidget* beside = nullptr;
+    if (!ctx_.windows || !besideWindow()) return;
+    PlaceWindow(
+        this,
+        [this](QSize frame) {
+            const QWidget* beside = besideWindow();
+            if (!beside) return OuterFrame(this).topLeft();
+            const QRect e = OuterFrame(beside);
+            const DialogPlace p =
+                PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frame.height());
+            return QPoint(p.left, p.top);
+        },
+        ctx_.parent);
+}
+
+// The window the builder is placed beside in the current mode.
+QWidget* frmCommand::besideWindow() const {
+    if (!ctx_.windows) return nullptr;
     if (ctx_.link.mode() == Mode::Set) {
         DetailedSettingsWindow* settings = ctx_.windows->frmORVO.loaded();
         EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
         if (IsInitialSettingList(dialog_.entries) && settings && settings->widget()->isVisible()) {
-            beside = settings->widget();
-        } else if (editor) {
-            beside = editor->widget();
+            return settings->widget();
         }
+        if (editor) return editor->widget();
     } else if (ctx_.link.mode() == Mode::Direct) {
-        if (ConsoleWindow* console = ctx_.windows->frmDirect.loaded()) beside = console->widget();
+        if (ConsoleWindow* console = ctx_.windows->frmDirect.loaded()) return console->widget();
     }
-    if (!beside) return;
-    const QRect e = beside->frameGeometry();
-    const DialogPlace p =
-        PlaceBesideEditor(e.x(), e.y(), e.width(), e.height(), frameGeometry().height());
-    moveOnScreen(this, QPoint(p.left, p.top));
+    return nullptr;
 }
 
 void frmCommand::focusBox(CommandBox box) {
@@ -285,9 +297,11 @@ void frmCommand::cmdRegistClick() {
     }
 }
 
-// No close box (a window manager may draw one anyway): its openers hide it.
+// It has no close box of its own, and its openers hide it. A window manager
+// that draws one anyway gets the same: the builder is hidden, nothing written.
 void frmCommand::closeEvent(QCloseEvent* event) {
     event->ignore();
+    hide();
 }
 
 }  // namespace lintor

@@ -49,6 +49,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* besideWindow() const;
     // The command of the entries, or nullopt after a failed check (its
     // message shown and its box focused).
     std::optional<std::string> build();

@@ -16,6 +16,7 @@
 
 #include "commands/key_filters.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -39,6 +40,7 @@ frmDirect::frmDirect(WindowContext& context)
     setObjectName("frmDirect");
     setWindowTitle(QStringLiteral("コマンド発行"));
     resize(TwipsToPixels(7200), TwipsToPixels(4800));
+    OfferNoMinimiseMaximise(this, FrameSize::Sizeable);
 
     lblCommand_ = new QLabel(QStringLiteral("コマンド"), this);
     lblCommand_->setObjectName("lblCommand");
@@ -129,6 +131,7 @@ frmDirect::frmDirect(WindowContext& context)
     gblnIsCommandChanged = false;
     received_.setText(ConsoleBanner());
     showReceived();
+    placeBelowMain();
 }
 
 void frmDirect::SetReceiveEnabled(bool on) {
@@ -317,28 +320,17 @@ void frmDirect::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// The first time it is shown, the console sits just below the main window's
-// outer frame, at its left edge. Its own frame is known only once it is
-// shown: the place is checked again when the window manager has framed it,
-// and the builder beside it placed again.
-void frmDirect::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (placed_ || !ctx_.mainFrame) return;
-    placed_ = true;
-    placeBelowMain();
-    QTimer::singleShot(200, this, [this] {
-        placeBelowMain();
-        // The builder was placed beside the console before either was framed.
-        CommandBuilderWindow* builder = ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
-        if (builder && builder->widget()->isVisible()) builder->SetPosition();
-    });
-}
-
+// Load: just below the main window's outer frame, at its left edge; the
+// builder beside it follows once the window manager has framed the console.
 void frmDirect::placeBelowMain() {
-    const QRect frame = ctx_.mainFrame ? ctx_.mainFrame() : QRect();
-    if (frame.isNull()) return;
-    const QPoint target(frame.left(), frame.bottom() + 1);
-    if (frameGeometry().topLeft() != target) move(target);
+    if (!ctx_.mainFrame) return;
+    PlaceWindow(
+        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent,
+        [this] {
+            CommandBuilderWindow* builder =
+                ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
+            if (builder && builder->widget()->isVisible()) builder->SetPosition();
+        });
 }
 
 // No close box: only the mode change hides the console.

@@ -51,7 +51,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -64,7 +63,6 @@ private:
     WindowContext& ctx_;
     ReceiveBuffer received_;
     std::vector<std::string> history_;
-    bool placed_ = false;
 
     QLabel* lblCommand_ = nullptr;
     QComboBox* cboCommand_ = nullptr;

@@ -20,6 +20,7 @@
 #include "sync/editor_sync.h"
 #include "ui/line_filter.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -44,6 +45,7 @@ frmEvents::frmEvents(WindowContext& context)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("イベント詳細");
     setFixedSize(TwipsToPixels(4695), TwipsToPixels(5535));
+    OfferNoMinimiseMaximise(this, FrameSize::Fixed);
 
     lblEventNo_ =
         makeControl<QLabel>(this, "lblEventNo", "[ イベント XX ]", twips(1080, 120, 2520, 375));
@@ -213,22 +215,20 @@ frmEvents::frmEvents(WindowContext& context)
     placeBelowMain();
 }
 
+// Load: the top edge just below the main window's outer frame; the tool
+// windows beside the editor follow once the window manager has framed it.
 void frmEvents::placeBelowMain() {
     if (!ctx_.mainFrame) return;
-    const QRect main = ctx_.mainFrame();
-    if (main.isNull()) return;
-    moveOnScreen(this, QPoint(main.left(), main.top() + main.height()));
+    PlaceWindow(
+        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent,
+        [this] {
+            if (CommandBuilderWindow* b = visibleBuilder()) b->SetPosition();
+            ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
+            if (rd && rd->widget()->isVisible()) rd->SetPosition();
+        });
 }
 
 void frmEvents::showEvent(QShowEvent* event) {
-    // The main window's frame is known only once it has been shown.
-    if (!placed_) {
-        placeBelowMain();
-        placed_ = true;
-        if (CommandBuilderWindow* b = visibleBuilder()) b->SetPosition();
-        ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
-        if (rd && rd->widget()->isVisible()) rd->SetPosition();
-    }
     QWidget::showEvent(event);
 }
 

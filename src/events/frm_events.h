@@ -86,7 +86,6 @@ private:
     EventRecord loadedRecord_;
     int shownKind_ = 0;  // the kind the form is laid out for
     bool updating_ = false;
-    bool placed_ = false;
 
     QLabel* lblEventNo_ = nullptr;
     QPushButton* cmdBack_ = nullptr;

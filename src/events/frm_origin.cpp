@@ -10,6 +10,7 @@
 
 #include "events/return_pictures.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -251,6 +252,7 @@ frmOrigin::frmOrigin(WindowContext& context)
     connect(cboGraphType_, &QComboBox::currentIndexChanged, this, &frmOrigin::itemChosen);
 
     setFixedSize(TwipsToPixels(6270), TwipsToPixels(3495));
+    OfferNoMinimiseMaximise(this, FrameSize::Fixed);
     // Loading: placed beside the editor, item 0 chosen, the neutral picture.
     SetPosition();
     showChoice();
@@ -288,25 +290,22 @@ bool frmOrigin::WriteSetting() {
 }
 
 void frmOrigin::SetPosition() {
-    EventEditorWindow* editor = ctx_.windows ? ctx_.windows->frmEvents.loaded() : nullptr;
-    if (!editor) return;
-    const QWidget* ed = editor->widget();
-    const QRect e = ed->frameGeometry();
-    int frameHeight = frameGeometry().height();
-    QPoint inset;
-    if (frameGeometry() == geometry()) {
-        // Its frame is not known before it is on screen, and the place given
-        // is then taken for its inside. Its frame will be like the editor's.
-        const QRect inside = ed->geometry();
-        inset = inside.topLeft() - e.topLeft();
-        frameHeight = height() + e.height() - inside.height();
-    }
-    move(QPoint(e.x() + e.width(), e.y() + e.height() - frameHeight) + inset);
+    if (!ctx_.windows || !ctx_.windows->frmEvents.loaded()) return;
+    PlaceWindow(
+        this,
+        [this](QSize frame) {
+            EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
+            if (!editor) return OuterFrame(this).topLeft();
+            return BesideFrame(OuterFrame(editor->widget()), frame);
+        },
+        ctx_.parent, {}, ScreenEdges::Ignore);
 }
 
+// It has no close box of its own, and the editor hides it. A window manager
+// that draws one anyway gets the same: the dialog is hidden, nothing written.
 void frmOrigin::closeEvent(QCloseEvent* event) {
-    // No close box: the editor hides the dialog.
     event->ignore();
+    hide();
 }
 
 }  // namespace lintor

@@ -18,6 +18,7 @@
 #include "sync/ask_user.h"
 #include "sync/registration.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -60,6 +61,7 @@ frmRegist::frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent)
     setObjectName("frmRegist");
     setWindowTitle(NewTitle());
     resize(TwipsToPixels(10320), TwipsToPixels(6000));
+    OfferNoMinimiseMaximise(this, FrameSize::Sizeable);
 
     buildGrid();
     addButton("cmdNew", "新規作成", 120, 5040);

@@ -6,6 +6,7 @@
 
 #include "log/log_analysis.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -16,6 +17,7 @@ frmLog::frmLog(WindowContext& context)
     setObjectName("frmLog");
     setWindowTitle(QStringLiteral("ログウィンドウ"));
     resize(TwipsToPixels(7680), TwipsToPixels(5400));
+    OfferNoMinimiseMaximise(this, FrameSize::Sizeable);
 
     txtLog_ = new QPlainTextEdit(this);
     txtLog_->setObjectName("txtLog");

@@ -74,6 +74,8 @@ frmAbout::frmAbout(QWidget* parent)
     buttons->addWidget(cmdOK);
     layout->addLayout(buttons);
     setFixedWidth(TwipsToPixels(5800));
+    // A fixed size: no resizing, no maximise box.
+    setFixedHeight(sizeHint().height());
 }
 
 void frmAbout::SetVersion(const VersionInfo& info) {
@@ -82,7 +84,11 @@ void frmAbout::SetVersion(const VersionInfo& info) {
     lblVersion_->setText(toQt(info.lblVersion));
     lblFirmVersion_->setText(toQt(info.lblFirmVersion));
     lblFirmSUM_->setText(toQt(info.lblFirmSUM));
+    // A fixed size, fitted to the texts.
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
     adjustSize();
+    setFixedHeight(height());
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }

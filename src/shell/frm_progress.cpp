@@ -1,5 +1,6 @@
 #include "shell/frm_progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -40,6 +42,7 @@ frmProgress::frmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Frame
     layout->addWidget(lblTitle_);
     layout->addWidget(prgProgress_);
     setFixedSize(TwipsToPixels(4800), TwipsToPixels(1200));
+    OfferNoMove(this);
 }
 
 int frmProgress::maximum() const {
@@ -54,14 +57,33 @@ void frmProgress::setValue(float value) {
 }
 
 void frmProgress::showNow() {
+    // Owned by the window the operation runs from, so that it stays above
+    // that window while a message of the operation is shown over it.
+    QWidget* owner = QApplication::activeWindow();
+    SetOwner(this, owner && owner != this ? owner : parentWidget());
     centre();
     show();
     raise();
+    QCoreApplication::instance()->installEventFilter(this);
     repaintNow();
 }
 
 void frmProgress::hideNow() {
+    QCoreApplication::instance()->removeEventFilter(this);
     hide();
+}
+
+bool frmProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+        isVisible()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // Owned by the box, so that the window manager keeps the box
+        // below it and above the window the operation runs from.
+        if (w->isWindow() && w->windowHandle() && windowHandle()) {
+            w->windowHandle()->setTransientParent(windowHandle());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmProgress::centre() {

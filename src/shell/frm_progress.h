@@ -25,6 +25,11 @@ public:
     void showNow() override;
     void hideNow() override;
 
+protected:
+    // While shown: a window that comes up meanwhile (a message of the
+    // operation) is put over the box rather than under it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void centre();
     void repaintNow();

@@ -26,6 +26,7 @@
 #include "sync/compare.h"
 #include "ui/gui_operator.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -60,12 +61,11 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
-    registry_ = std::make_unique<WindowRegistry>(
-        WindowContext{state, link, *op_, nullptr, nullptr,
-                      [this] { return main_ ? main_->frameGeometry() : QRect(); },
-                      [this](int n) {
-                          if (regist_) regist_->ReadEvent(n);
-                      }});
+    registry_ = std::make_unique<WindowRegistry>(WindowContext{
+        state, link, *op_, nullptr, nullptr, [this] { return main_ ? OuterFrame(main_) : QRect(); },
+        [this](int n) {
+            if (regist_) regist_->ReadEvent(n);
+        }});
     registry_->context().readAllEvents = [this] {
         if (regist_) regist_->ReadAllEvents();
     };
@@ -191,42 +191,49 @@ void Shell::placeMain() {
     }
 }
 
-QPoint Shell::belowMain() const {
-    const QRect frame = main_->frameGeometry();
-    return QPoint(frame.left(), frame.bottom() + 1);
-}
-
+// The event list opens just below the main window's outer frame.
 void Shell::placeWorkWindows() {
-    for (const char* name : {"frmRegist", "frmDirect"}) {
-        if (QWidget* w = window(name)) w->move(belowMain());
+    if (regist_) {
+        PlaceWindow(
+            regist_, [this](QSize) { return BelowFrame(OuterFrame(main_)); }, main_);
     }
 }
 
 // A window manager frames the main window some time after it is shown; until
-// then its outer frame is not known. The windows are placed at once and once
-// more when the frame is known (or after a second without one).
+// then its outer frame is not known. The main window and the event list are
+// placed once more when it is (or after a second without one).
 void Shell::followFrame() {
-    placeWorkWindows();
-    auto* timer = new QTimer(this);
-    timer->setInterval(20);
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    connect(timer, &QTimer::timeout, this, [this, timer, waited] {
-        const bool framed = main_ && main_->frameGeometry() != main_->geometry();
-        if (!framed && waited->elapsed() < 1000) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!main_ || shutDown_) return;
-        placeMain();
-        placeWorkWindows();
-    });
-    timer->start();
+    PlaceWindow(
+        main_,
+        [](QSize) {
+            QScreen* s = QGuiApplication::primaryScreen();
+            return s ? s->availableGeometry().topLeft() : QPoint();
+        },
+        nullptr,
+        [this] {
+            if (!main_ || shutDown_) return;
+            placeWorkWindows();
+        });
+}
+
+// The editor and its tool windows stay above the event list: when the list
+// comes to the front (a click on it), they are brought up over it again,
+// without taking the focus.
+bool Shell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == regist_ && event->type() == QEvent::WindowActivate) {
+        for (const char* name : {"frmEvents", "frmOrigin", "frmCommand"}) {
+            QWidget* w = window(name);
+            if (w && w->isVisible() && !w->isMinimized()) w->raise();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget* Shell::loadWindow(const QString& name) {
     QWidget* w = nullptr;
     if (name == "frmRegist") {
         regist_ = new frmRegist(state, link, *op_, main_);
+        regist_->installEventFilter(this);
         wireGraphExchange();
         w = regist_;
     } else if (name == "frmAbout") {
@@ -447,11 +454,21 @@ void Shell::Probe() {
     if (!r.connected) state.gblnIsConfigChanged = true;
 }
 
+// Only the windows that are shown are minimised and, later, restored: a
+// state change on a hidden window would map it. The tool windows that a
+// window manager does not minimise with the main window (they offer no
+// minimise of their own) are hidden while it is minimised.
 void Shell::MinimiseAll() {
     for (const char* name : kFollowers) {
-        if (QWidget* w = window(name)) {
+        QWidget* w = window(name);
+        if (!w) continue;
+        w->setEnabled(false);
+        if (!w->isVisible()) continue;
+        if (w->inherits("QDialog")) {  // shown modally: minimised with the main window
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
-            w->setEnabled(false);
+        } else {
+            hiddenWhileMinimised_.emplace_back(w);
+            w->hide();
         }
     }
     abandonGraphExchange();
@@ -470,9 +487,17 @@ void Shell::abandonGraphExchange() {
 void Shell::RestoreAll() {
     for (const char* name : kFollowers) {
         if (QWidget* w = window(name)) {
-            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            if (w->isVisible() && (w->windowState() & Qt::WindowMinimized)) {
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            }
             w->setEnabled(true);
         }
+    }
+    // Exactly the windows that were shown come back, in their places.
+    const std::vector<QPointer<QWidget>> shown = std::move(hiddenWhileMinimised_);
+    hiddenWhileMinimised_.clear();
+    for (const QPointer<QWidget>& w : shown) {
+        if (w) w->show();
     }
 }
 

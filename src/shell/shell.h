@@ -102,6 +102,8 @@ public:
     void MinimiseAll();
     void RestoreAll();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // PortTimers.
     void setProbeEnabled(bool on) override;
     void setReceiveEnabled(bool on) override;
@@ -131,7 +133,6 @@ private:
     void wireMain();
     void closeStep();
     void placeMain();
-    QPoint belowMain() const;
     void placeWorkWindows();
     void followFrame();
     void openEditor(bool firstCommand);
@@ -162,6 +163,8 @@ private:
     QPointer<frmCOMM> comm_;
     QPointer<frmProgress> progress_;
     QTimer* closeTimer_ = nullptr;
+    // The windows hidden while the main window is minimised (MinimiseAll).
+    std::vector<QPointer<QWidget>> hiddenWhileMinimised_;
     int exitCode_ = 0;
     bool shutDown_ = false;
 };

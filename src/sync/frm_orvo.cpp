@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "commands/key_filters.h"
 #include "ui/ui_setup.h"
+#include "ui/window_place.h"
 
 namespace lintor {
 
@@ -170,6 +172,7 @@ frmORVO::frmORVO(WindowContext& context)
     cmdInitialize_->setEnabled(ctx_.windows && ctx_.windows->frmCommand.available());
 
     setFixedSize(TwipsToPixels(5895), TwipsToPixels(5400));
+    OfferNoMinimiseMaximise(this, FrameSize::Fixed);
 
     // Loading: below the main window, the units with the first chosen, and
     // the settings held now taken as differing from the device's.
@@ -183,23 +186,11 @@ frmORVO::frmORVO(WindowContext& context)
 
 void frmORVO::placeBelowMain() {
     if (!ctx_.mainFrame) return;
-    const QRect main = ctx_.mainFrame();
-    if (main.isNull()) return;
-    QPoint at(main.left(), main.top() + main.height());
-    // Before it is on screen its own frame is unknown and the place given is
-    // taken for its inside: allow for a frame like the main window's.
-    if (frameGeometry() == geometry() && ctx_.parent) {
-        at += ctx_.parent->geometry().topLeft() - ctx_.parent->frameGeometry().topLeft();
-    }
-    move(at);
+    PlaceWindow(
+        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent);
 }
 
 void frmORVO::showEvent(QShowEvent* event) {
-    // The main window's frame is known for certain once it is on screen.
-    if (!placedOnShow_) {
-        placeBelowMain();
-        placedOnShow_ = true;
-    }
     QWidget::showEvent(event);
 }
 
@@ -310,9 +301,14 @@ void frmORVO::cmdInitializeClick() {
     builder->SetCommandList(CommandBuilderWindow::kInitialSetting);
     builder->SetParameter(fromQt(txtInitialize_->text()));
     QWidget* w = builder->widget();
-    w->show();  // first, so that its frame is known for the placing
-    const QRect me = frameGeometry();
-    w->move(me.x() + me.width(), me.y() + me.height() - w->frameGeometry().height());
+    w->show();
+    // Beside this dialog, the bottom edges level.
+    PlaceWindow(
+        w,
+        [self = QPointer<frmORVO>(this), w](QSize frame) {
+            return self ? BesideFrame(OuterFrame(self), frame) : OuterFrame(w).topLeft();
+        },
+        ctx_.parent);
     w->raise();
     w->activateWindow();
     w->setFocus();

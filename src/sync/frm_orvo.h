@@ -53,7 +53,6 @@ private:
     void setControlsEnabled(bool on);
 
     WindowContext& ctx_;
-    bool placedOnShow_ = false;
 
     QCheckBox* chkAuto_ = nullptr;
     QLineEdit* txtAuto_ = nullptr;

@@ -43,6 +43,10 @@ QWidget* FocusReturn::BoxParent() {
         instance_->returnedTo_->isVisible() && instance_->returnedAt_.elapsed() < kReturnMs) {
         return instance_->returnedTo_;
     }
+    if (instance_ && instance_->pressedIn_ && instance_->pressedIn_->isVisible() &&
+        !instance_->pressedIn_->isMinimized()) {
+        return instance_->pressedIn_;
+    }
     return QApplication::activeWindow();
 }
 
@@ -56,8 +60,16 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
             // The operator acts: the window the focus went back to is not
-            // held any longer.
+            // held any longer, and a box shown now comes from the window
+            // acted in (a click reaches a window before the window manager
+            // has activated it).
             holding_ = false;
+            if (watched->isWidgetType()) {
+                QWidget* window = static_cast<QWidget*>(watched)->window();
+                if (!isModalBox(window) && window->windowType() != Qt::Popup) {
+                    pressedIn_ = window;
+                }
+            }
             return false;
         default:
             return false;
@@ -66,6 +78,9 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->isWindow()) return false;
     if (event->type() == QEvent::WindowActivate) {
+        // Another window activated (by the window manager or the program):
+        // the window acted in last is no longer where the operator works.
+        if (w != pressedIn_ && !isModalBox(w)) pressedIn_ = nullptr;
         // The window manager hands the focus to the main window (the one
         // window without an owner) when the box goes, sometimes only after
         // the window the box came from was activated: that window is

@@ -25,7 +25,8 @@ public:
     // The window a box about to be shown comes from: the modal box in
     // front, else the window the last box returned to while the window
     // manager may not have given it the focus back yet (no key or click
-    // since), else the active window.
+    // since), else the window the operator last pressed a key or clicked in
+    // (unless another window was activated since), else the active window.
     static QWidget* BoxParent();
 
 protected:
@@ -36,7 +37,8 @@ private:
     static FocusReturn* instance_;
     QPointer<QWidget> returnedTo_;  // the window the last box returned to
     QElapsedTimer returnedAt_;
-    bool holding_ = false;  // no key or click since the box went
+    bool holding_ = false;         // no key or click since the box went
+    QPointer<QWidget> pressedIn_;  // the window of the last key or click
 };
 
 }  // namespace lintor

@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
-#include <QWidget>
-#include <algorithm>
 
 namespace lintor {
 
@@ -53,20 +51,6 @@ int TwipsToPixels(int twips) {
 
 int PixelsToTwips(int pixels) {
     return qRound(pixels * 1440.0 / logicalDpi());
-}
-
-void moveOnScreen(QWidget* w, QPoint topLeft) {
-    QScreen* screen = QGuiApplication::screenAt(topLeft);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = w->frameGeometry().size();
-        topLeft.setX(
-            std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - frame.width())));
-        topLeft.setY(
-            std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - frame.height())));
-    }
-    w->move(topLeft);
 }
 
 }  // namespace lintor

@@ -48,10 +48,6 @@ W* makeControl(QWidget* parent, const QString& name, const QString& text, QRect 
     return w;
 }
 
-// Moves a window's frame to `topLeft`, held inside the screen there so that
-// it stays reachable.
-void moveOnScreen(QWidget* window, QPoint topLeft);
-
 // The default face of every window.
 inline constexpr const char* kUiFontFamily = "ＭＳ 明朝";
 

@@ -331,10 +331,12 @@ TEST_F(BuilderFixture, ListsLoadingAndTheFixedToolWindow) {
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(b->minimumSize(), b->maximumSize());
-    // A close request (a window manager's own close box) leaves it shown.
+    // A close request (the close box a window manager draws on every titled
+    // window) hides it, as its openers do; it is not discarded.
     b->show();
-    b->close();
-    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(b->close());
+    EXPECT_FALSE(b->isVisible());
+    b->show();
     // The editor's list: 16 entries, the separator first.
     EXPECT_EQ(list()->count(), 16);
     b->SetParameter("");

@@ -56,7 +56,9 @@ LIST="$(wait_window '^登録イベント一覧')" || fail "no event list"
 sleep 1
 shot 1-start
 # Double click on the row of event 03 (grid at 8,8; header 17 px; rows 17 px).
-xdotool mousemove --sync --window "$LIST" 40 74 click 1 sleep 0.2 click --repeat 2 --delay 80 1
+# One double click: a third click would land on the editor, which opens just
+# below the main window, over the grid.
+xdotool mousemove --sync --window "$LIST" 40 74 click --repeat 2 --delay 80 1
 EDITOR="$(wait_window '^イベント詳細03$')" || fail "the double click did not open the editor on event 03"
 BUILDER="$(wait_window '^コマンド一覧$')" || fail "the builder is not shown beside the editor"
 sleep 0.3

@@ -372,7 +372,9 @@ TEST_F(EditorFixture, FollowsTheMainWindowAndTheModes) {
     frmCommand* b = builder();
     h.shell->MinimiseAll();
     EXPECT_FALSE(ed->isEnabled());
-    EXPECT_TRUE(ed->windowState() & Qt::WindowMinimized);
+    // Tool windows offer no minimise of their own: hidden with the main window.
+    EXPECT_FALSE(ed->isVisible());
+    EXPECT_FALSE(b->isVisible());
     EXPECT_FALSE(b->isEnabled());
     h.shell->RestoreAll();
     EXPECT_TRUE(ed->isEnabled());

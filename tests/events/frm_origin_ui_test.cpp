@@ -73,10 +73,11 @@ TEST_F(OriginFixture, LoadsAsAFixedToolDialogWithTheTypes) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(d->findChild<QWidget*>(QString("linBorder_%1").arg(i))) << i;
     }
-    // It has no way of closing itself.
+    // It has no way of closing itself; a window manager's close box hides it
+    // as the editor would, and it is not discarded.
     d->show();
-    d->close();
-    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->close());
+    EXPECT_FALSE(d->isVisible());
 }
 
 TEST_F(OriginFixture, ReadSettingAndOkWriteTheEditorsParameterBox) {

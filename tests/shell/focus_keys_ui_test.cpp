@@ -134,6 +134,45 @@ TEST(FocusReturn, AMessageBoxGivesTheFocusBackToTheControlOfItsWindow) {
     EXPECT_EQ(QApplication::focusWidget(), pressed);
 }
 
+// A click reaches a window before the window manager has activated it: the
+// box of the button clicked still comes from the clicked window, not from
+// the window that was active, and the focus goes back there.
+TEST(FocusReturn, TheBoxOfAClickedButtonComesFromTheClickedWindow) {
+    QWidget main;
+    main.resize(200, 100);
+    main.show();
+    QWidget other(&main, Qt::Tool);
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
+    QWidget clicked(&main, Qt::Tool);
+    clicked.resize(200, 100);
+    auto* pressed = new QPushButton("登録", &clicked);
+    clicked.setAttribute(Qt::WA_ShowWithoutActivating);
+    clicked.show();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+
+    MainWindowFallback wm(&main);
+    qApp->installEventFilter(&wm);
+    GuiOperator op;
+    QWidget* parent = nullptr;
+    QObject::connect(pressed, &QPushButton::clicked, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            parent = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        op.Show(Info("登録完了"));
+    });
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    qApp->removeEventFilter(&wm);
+    EXPECT_EQ(parent, &clicked);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &clicked; }));
+    EXPECT_EQ(QApplication::focusWidget(), pressed);
+}
+
 // After the message of a button, the focus is on the control the window's
 // rules name: the button pressed, or the grid of the event list.
 TEST_F(FocusFixture, AfterItsMessageEachWindowFocusesTheControlItsRulesName) {

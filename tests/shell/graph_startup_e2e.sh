@@ -21,15 +21,16 @@ unset QT_QPA_PLATFORM
 "$LINTOR" >"$WORK/lintor.out" 2>&1 &
 APP=$!
 BOX="$(wait_window '^ORVO-7000 Lintor$' "$APP")" || { echo "no message was shown"; cat "$WORK/lintor.out"; exit 1; }
-sleep 0.5
+# Painted: the box's text is on screen (more than its background colour).
+painted() { [ "$(import -window "$BOX" -format '%k' info:- 2>/dev/null || echo 0)" -gt 2 ]; }
+wait_for 5 painted || echo "$CASE: the message box was not painted"
 import -window root "$OUT/$CASE.png"
 # Only the message box is up: the main window (wider than it) never showed.
 WIDTH="$(xdotool getwindowgeometry "$BOX" | awk '/Geometry/ {split($2, a, "x"); print a[1]}')"
 COUNT="$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)"
 xdotool key Return
 STATUS=0
-for _ in $(seq 1 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP" 2>/dev/null; then echo "$CASE: still running"; kill -KILL "$APP"; STATUS=1; fi
+if ! wait_gone "$APP" 5; then echo "$CASE: still running"; kill -KILL "$APP"; STATUS=1; fi
 RC=0; wait "$APP" || RC=$?
 echo "$CASE: message box ${WIDTH}px wide, ${COUNT} window(s) shown, exit status $RC"
 [ "$RC" -eq 3 ] || STATUS=1

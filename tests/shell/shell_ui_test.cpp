@@ -311,17 +311,34 @@ TEST(Modes, ARefusedModeCommandNamesTheModeAndTheDeviceError) {
 TEST(MainWindow, MinimiseTakesTheOtherWindowsAlongAndHiddenOnesStayHidden) {
     ShellHarness h;
     Shell& s = h.start();
+    // Hidden windows are never given a window state: under X11 a state
+    // change maps a hidden window (an empty frame on screen).
+    auto hiddenUntouched = [&s] {
+        for (const char* name : {"frmEvents", "frmDirect", "frmCommand", "frmAbout", "frmCOMM",
+                                 "frmLog", "frmORVO", "frmOrigin"}) {
+            QWidget* w = s.window(name);
+            if (!w) continue;
+            EXPECT_FALSE(w->isVisible()) << name;
+            EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << name;
+        }
+    };
     s.main()->setWindowState(Qt::WindowMinimized);  // as the window system would
     EXPECT_FALSE(s.regist()->isEnabled());
-    EXPECT_TRUE(s.regist()->windowState() & Qt::WindowMinimized);
+    // The event list, which offers no minimise of its own, goes with it.
+    EXPECT_FALSE(s.regist()->isVisible());
     EXPECT_FALSE(s.regist()->tmrGraph()->isActive());
     EXPECT_EQ(h.graphScript.calls.back(), "#1 ResetGraph");
+    hiddenUntouched();
     s.main()->setWindowState(Qt::WindowNoState);
     EXPECT_TRUE(s.regist()->isEnabled());
     EXPECT_FALSE(s.regist()->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(s.regist()->isVisible());
-    EXPECT_FALSE(s.comm()->isVisible());
-    EXPECT_FALSE(s.about()->isVisible());
+    hiddenUntouched();
+    // A second round brings back the same, and only the same.
+    s.main()->setWindowState(Qt::WindowMinimized);
+    s.main()->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(s.regist()->isVisible());
+    hiddenUntouched();
 }
 
 TEST(MainWindow, AClickOnTheStatusBarClearsIt) {

@@ -11,6 +11,10 @@
 #   find_window NAME           id of a visible window whose name matches, or ""
 #   wait_window NAME [PID]     the same, waiting up to 10 s (while PID lives)
 #   frame_of ID                "x y width height" of a window's outer frame
+#   wait_for SECONDS CONDITION true once the shell CONDITION holds (polled),
+#                              false when SECONDS pass first
+#   wait_gone PID [SECONDS]    true once process PID has ended
+#   wait_line FILE PATTERN [SECONDS]  true once FILE has a line matching PATTERN
 
 # This file, for the scripts that run inside the virtual display.
 E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
@@ -34,7 +38,7 @@ e2e_start_sim() {
     shift
     "$sim" --link "$WORK/COM1" "$@" >"$WORK/sim.out" 2>"$WORK/sim.err" &
     SIM_PID=$!
-    for _ in $(seq 1 50); do [ -e "$WORK/COM1" ] && return 0; sleep 0.1; done
+    wait_for 5 '[ -e "$WORK/COM1" ]' && return 0
     echo "simulator did not start"
     cat "$WORK/sim.out" "$WORK/sim.err"
     exit 1
@@ -65,17 +69,36 @@ e2e_graph_bus() {
     e2e_bus_config "$WORK/session.conf" "$WORK/services"
 }
 
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    while true; do
+        eval "$2" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
+wait_gone() { wait_for "${2:-5}" "! kill -0 $1 2>/dev/null"; }
+
+wait_line() {
+    local deadline=$((SECONDS + ${3:-10}))
+    until grep -q -- "$2" "$1" 2>/dev/null; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.05
+    done
+}
+
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
 
 wait_window() {
-    local id=""
-    for _ in $(seq 1 100); do
+    local deadline=$((SECONDS + 10)) id
+    while true; do
         id="$(find_window "$1")"
         [ -n "$id" ] && { echo "$id"; return 0; }
         if [ -n "${2:-}" ]; then kill -0 "$2" 2>/dev/null || return 1; fi
-        sleep 0.1
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.05
     done
-    return 1
 }
 
 frame_of() {
