@@ -63,6 +63,7 @@ inline std::string upperAscii(std::string s) {
     return s;
 }
 
+// A reply's status line (line 1) says "OK", compared without regard to case.
 inline bool isOkStatus(std::string_view line) {
     return upperAscii(std::string(line)) == "OK";
 }

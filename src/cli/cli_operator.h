@@ -48,7 +48,6 @@ public:
 
     // The next question is answered with this, whatever the policy.
     void queueAnswer(Answer a) { queued_.push_back(a); }
-    void setPolicy(AnswerPolicy p) { policy_ = p; }
 
     int messageCount() const { return messages_; }
     // How many questions were answered Yes.

@@ -40,7 +40,6 @@ public:
     void setMode(Mode m) { mode_ = m; }
     Transport& port() { return port_; }
     PortTimers* timers() { return timers_; }
-    void setTimers(PortTimers* timers) { timers_ = timers; }
 
 private:
     Transport& port_;

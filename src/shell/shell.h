@@ -114,7 +114,6 @@ public:
     SharedBlock block;
 
     // Simple motion registration (cmdGraph, tmrGraph of the event list).
-    GraphExchange* graphExchange() const { return exchange_.get(); }
 
     Operator& op() { return *op_; }
     Transport& transport() { return transport_; }

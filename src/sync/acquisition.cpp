@@ -1,3 +1,4 @@
+#include "base/text_util.h"
 #include "sync/acquisition.h"
 
 #include "sync/ask_user.h"
@@ -24,7 +25,7 @@ void WriteEmptyEvent(AppState& state, int eventNo) {
 }
 
 bool parseViewReply(const std::vector<std::string>& lines, EventRecord& event) {
-    if (lines.size() < 3 || !sync::isOkStatus(lines)) return false;
+    if (lines.size() < 3 || !text::isOkStatus(lines[1])) return false;
     const std::string_view record(lines[2]);
     if (record.size() < 19 || record[3] != ':' || record[8] != ':' || record[13] != ':') {
         return false;

@@ -1,3 +1,4 @@
+#include "base/text_util.h"
 #include "sync/config_sync.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ std::string configRegistText(int item, const DeviceConfig& c) {
 }
 
 bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConfig& c) {
-    const bool answered = lines.size() >= 3 && sync::isOkStatus(lines);
+    const bool answered = lines.size() >= 3 && text::isOkStatus(lines[1]);
     if (item == 6) {
         c.DefaultInit.clear();
         if (!answered) return false;

@@ -31,12 +31,6 @@ std::string_view mid(std::string_view text, std::size_t pos, std::size_t count) 
     return text.substr(pos, count);
 }
 
-bool isOkStatus(const std::vector<std::string>& lines) {
-    if (lines.size() < 2) return false;
-    const std::string& s = lines[1];
-    return s.size() == 2 && (s[0] == 'O' || s[0] == 'o') && (s[1] == 'K' || s[1] == 'k');
-}
-
 bool hasControlChars(std::string_view text) {
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);

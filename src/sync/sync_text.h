@@ -28,9 +28,6 @@ bool isHexText(std::string_view text);
 // Characters [pos, pos + count) of text, or fewer (none) past its end.
 std::string_view mid(std::string_view text, std::size_t pos, std::size_t count);
 
-// Line 1 of a reply is "OK", compared without regard to case.
-bool isOkStatus(const std::vector<std::string>& lines);
-
 // True when text holds a character below 0x20 or DEL: such a character
 // would break a command line apart on the wire.
 bool hasControlChars(std::string_view text);

@@ -49,8 +49,4 @@ int TwipsToPixels(int twips) {
     return qRound(twips * logicalDpi() / 1440.0);
 }
 
-int PixelsToTwips(int pixels) {
-    return qRound(pixels * 1440.0 / logicalDpi());
-}
-
 }  // namespace lintor

@@ -23,7 +23,6 @@ void MapJapaneseFonts();
 
 // 1/1440 inch at the screen's logical resolution.
 int TwipsToPixels(int twips);
-int PixelsToTwips(int pixels);
 
 // A UTF-8 text of the core as a Qt text, and back.
 inline QString toQt(const std::string& s) {
