@@ -1,6 +1,6 @@
-#include "base/text_util.h"
 #include "sync/acquisition.h"
 
+#include "base/text_util.h"
 #include "sync/ask_user.h"
 #include "sync/config_sync.h"
 #include "sync/recording_operator.h"

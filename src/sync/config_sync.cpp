@@ -1,9 +1,9 @@
-#include "base/text_util.h"
 #include "sync/config_sync.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "base/text_util.h"
 #include "model/event_record.h"
 #include "sync/registration.h"
 #include "sync/sync_text.h"
