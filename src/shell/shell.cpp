@@ -220,7 +220,9 @@ void Shell::followFrame() {
 // comes to the front (a click on it), they are brought up over it again,
 // without taking the focus.
 bool Shell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == regist_ && event->type() == QEvent::WindowActivate) {
+    // The type first: during the list's own destruction it is no longer a
+    // frmRegist, and the guarded pointer must not be read then.
+    if (event->type() == QEvent::WindowActivate && watched == regist_) {
         for (const char* name : {"frmEvents", "frmOrigin", "frmCommand"}) {
             QWidget* w = window(name);
             if (w && w->isVisible() && !w->isMinimized()) w->raise();
