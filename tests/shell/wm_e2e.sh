@@ -310,11 +310,7 @@ exit $FAIL
 INNER
 chmod +x "$WORK/inner.sh"
 
-export LINTOR WORK OUT
-export LINTOR_COM1="$WORK/COM1"
-export XDG_RUNTIME_DIR="$WORK"
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-    dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh"
-rc=$?
+rc=0
+run_inner_on_display 1280x800 || rc=$?
 echo "screenshots: $(cd "$OUT" && ls wm_*.png | tr '\n' ' ')"
 exit $rc

@@ -107,3 +107,15 @@ frame_of() {
     read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
+
+# Runs $WORK/inner.sh on a virtual display of the given size (WIDTHxHEIGHT)
+# with a private session bus inside it, so that the graph program the tool
+# starts can show windows; the tool's port link and lock are in $WORK.
+# Returns the script's status.
+run_inner_on_display() {
+    export LINTOR WORK OUT
+    export LINTOR_COM1="$WORK/COM1"
+    export XDG_RUNTIME_DIR="$WORK"
+    xvfb-run -a -s "-screen 0 ${1}x24 -nolisten tcp" \
+        dbus-run-session --config-file="$CONF" -- "$WORK/inner.sh"
+}
