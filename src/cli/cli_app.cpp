@@ -205,16 +205,15 @@ bool LoadFile(Context& c, const std::string& path) {
 
 std::string JsonString(const std::string& text);
 std::string JsonTrailer(const Context& c, const std::string& firmware);
+std::string FirmwareLine(const VersionInfo& v);
 
 int CmdVersion(Context& c) {
-    // The check shows a message only when the firmware does not match.
-    const int before = c.op.messageCount();
-    CheckDeviceVersion(c.link, c.op);
-    const bool mismatch = c.op.messageCount() > before;
+    const VersionCheck check = CheckDeviceVersion(c.link, c.op);
+    const bool mismatch = !check.matches;
     const VersionInfo v = SetVersion(c.link);
     const bool known = v.lblFirmVersion != "Version Unknown" && v.lblFirmSUM != "SUM Unknown";
     if (c.opt.json) {
-        const int major = GetDeviceVersion(c.link);
+        const int major = check.deviceMajor;
         c.io.out << "{\"program\":" << JsonString(v.lblVersion)
                  << ",\"programMajor\":" << kVersionMajor
                  << ",\"firmwareShown\":" << JsonString(v.lblFirmVersion) << ",\"firmwareMajor\":"
@@ -222,8 +221,7 @@ int CmdVersion(Context& c) {
                  << (v.lblFirmSUM == "SUM Unknown" ? "null" : JsonString(v.lblFirmSUM))
                  << ",\"sumShown\":" << JsonString(v.lblFirmSUM)
                  << ",\"matches\":" << (known && !mismatch ? "true" : "false")
-                 << JsonTrailer(c, v.lblFirmVersion == "Version Unknown" ? "" : v.lblFirmVersion)
-                 << "}\n";
+                 << JsonTrailer(c, FirmwareLine(v)) << "}\n";
         return known && !mismatch ? kExitOk : kExitFailed;
     }
     if (c.op.messageCount() > 0) c.io.out << '\n';
@@ -327,9 +325,11 @@ std::string JsonTrailer(const Context& c, const std::string& firmware) {
 }
 
 // The firmware's version line, "" when the device does not give it.
-std::string FirmwareLine(Context& c) {
-    const VersionInfo v = SetVersion(c.link);
+std::string FirmwareLine(const VersionInfo& v) {
     return v.lblFirmVersion == "Version Unknown" ? std::string() : v.lblFirmVersion;
+}
+std::string FirmwareLine(Context& c) {
+    return FirmwareLine(SetVersion(c.link));
 }
 
 // Both sides of a comparison: what the file holds and what the device holds.

@@ -123,7 +123,7 @@ std::string GetDeviceRevision(Link& link) {
     return between(*line, '[', ']').value_or("");
 }
 
-void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program) {
+VersionCheck CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program) {
     int version = GetDeviceVersion(link);
     if (version >= 0 && version != program.major) {
         op.Show(
@@ -133,12 +133,12 @@ void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program)
                  "\r\n"
                  "   ORVO-7000バージョン:" +
                  std::to_string(version)));
-        return;
+        return {version, false};
     }
     std::string revision = GetDeviceRevision(link);
-    if (revision.empty()) return;
+    if (revision.empty()) return {version, true};
     int device = revisionNumber(revision);
-    if (program.revision == 0 || device == 0 || device == program.revision) return;
+    if (program.revision == 0 || device == 0 || device == program.revision) return {version, true};
     op.Show(
         Info("LintorとORVO-7000本体のレビジョンが不正です。\r\n"
              "   Lintorレビジョン:" +
@@ -146,6 +146,7 @@ void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program)
              "\r\n"
              "   ORVO-7000レビジョン:" +
              firstCharacter(revision)));
+    return {version, false};
 }
 
 std::string programVersionText(const ProgramVersion& program) {

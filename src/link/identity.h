@@ -33,9 +33,15 @@ int GetDeviceVersion(Link& link);
 // The text between the brackets of the "VER" line, "" when absent.
 std::string GetDeviceRevision(Link& link);
 
+// What the version check found.
+struct VersionCheck {
+    int deviceMajor = -1;  // the firmware's major version, -1 when it did not say
+    bool matches = true;   // false when a mismatch was shown
+};
+
 // Compares the firmware with the program and shows one message on a
 // mismatch (major version first; the revision only when that matched).
-void CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program = {});
+VersionCheck CheckDeviceVersion(Link& link, Operator& op, const ProgramVersion& program = {});
 
 // What the version dialog frmAbout shows.
 struct VersionInfo {

@@ -179,11 +179,19 @@ bool Shell::Start(const QString& arguments) {
     return true;
 }
 
+namespace {
+// The top-left corner of the primary screen's available area.
+QPoint ScreenTopLeft() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().topLeft() : QPoint();
+}
+}  // namespace
+
 // The main window at the top-left of the screen's available area (its outer
 // frame, title bar included, when a window manager frames it).
 void Shell::placeMain() {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QPoint topLeft = s->availableGeometry().topLeft();
+    if (QGuiApplication::primaryScreen()) {
+        const QPoint topLeft = ScreenTopLeft();
         // Marked as placed by the program even where it already is, so that
         // a window manager keeps the position instead of choosing its own.
         main_->move(topLeft + QPoint(1, 0));
@@ -204,12 +212,7 @@ void Shell::placeWorkWindows() {
 // placed once more when it is (or after a second without one).
 void Shell::followFrame() {
     PlaceWindow(
-        main_,
-        [](QSize) {
-            QScreen* s = QGuiApplication::primaryScreen();
-            return s ? s->availableGeometry().topLeft() : QPoint();
-        },
-        nullptr,
+        main_, [](QSize) { return ScreenTopLeft(); }, nullptr,
         [this] {
             if (!main_ || shutDown_) return;
             placeWorkWindows();
@@ -324,7 +327,7 @@ void Shell::wireGraphExchange() {
     // The graph program opens beside the event list, not over it.
     exchange_->eventListPlace = [this]() -> std::optional<GraphPlace> {
         if (!regist_ || !regist_->isVisible()) return std::nullopt;
-        const QRect r = regist_->frameGeometry();
+        const QRect r = OuterFrame(regist_);
         return GraphPlace{r.x(), r.y(), r.width(), r.height()};
     };
     regist_->setGraphHook([this] {
