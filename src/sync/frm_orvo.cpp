@@ -14,6 +14,7 @@
 #include <QValidator>
 
 #include "commands/key_filters.h"
+#include "ui/line_filter.h"
 #include "ui/ui_setup.h"
 #include "ui/window_place.h"
 
@@ -39,14 +40,7 @@ public:
     }
 
     State validate(QString& input, int& pos) const override {
-        qsizetype prefix = 0;
-        while (prefix < old_.size() && prefix < input.size() && old_[prefix] == input[prefix])
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < old_.size() - prefix && suffix < input.size() - prefix &&
-               old_[old_.size() - 1 - suffix] == input[input.size() - 1 - suffix]) {
-            ++suffix;
-        }
+        const auto [prefix, suffix] = EditedSpan(old_, input);
         QString inserted = input.mid(prefix, input.size() - prefix - suffix);
         if (inserted.size() > 1) {
             const qsizetype before = inserted.size();

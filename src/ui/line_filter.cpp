@@ -28,16 +28,8 @@ public:
     }
 
     State validate(QString& input, int& /*pos*/) const override {
-        const QString& old = old_;
-        qsizetype prefix = 0;
-        while (prefix < old.size() && prefix < input.size() && old[prefix] == input[prefix])
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < old.size() - prefix && suffix < input.size() - prefix &&
-               old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix]) {
-            ++suffix;
-        }
-        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        const EditSpan span = EditedSpan(old_, input);
+        const QString inserted = input.mid(span.prefix, input.size() - span.prefix - span.suffix);
         return owner_->admits(inserted) ? Acceptable : Invalid;
     }
 
@@ -47,6 +39,19 @@ private:
 };
 
 }  // namespace
+
+EditSpan EditedSpan(const QString& before, const QString& after) {
+    EditSpan span;
+    while (span.prefix < before.size() && span.prefix < after.size() &&
+           before[span.prefix] == after[span.prefix]) {
+        ++span.prefix;
+    }
+    while (span.suffix < before.size() - span.prefix && span.suffix < after.size() - span.prefix &&
+           before[before.size() - 1 - span.suffix] == after[after.size() - 1 - span.suffix]) {
+        ++span.suffix;
+    }
+    return span;
+}
 
 LineFilter::LineFilter(QLineEdit* edit, Options options)
     : QObject(edit), edit_(edit), options_(std::move(options)) {}

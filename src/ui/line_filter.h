@@ -10,8 +10,18 @@
 #include <functional>
 
 class QLineEdit;
+class QString;
 
 namespace lintor {
+
+// Where an edit changed a box's text: the edited text keeps the first
+// `prefix` and the last `suffix` characters of the text before it, and what
+// lies between them is what the edit inserted.
+struct EditSpan {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+EditSpan EditedSpan(const QString& before, const QString& after);
 
 class LineFilter : public QObject {
 public:
