@@ -17,24 +17,14 @@
 
 #include "commands/frm_command.h"
 #include "events/frm_events.h"
-#include "support/sim_device.h"
-#include "support/ui_harness.h"
+#include "support/sim_shell_fixture.h"
 
 namespace lintor::test {
 namespace {
 
-struct EditorFixture : ::testing::Test {
-    ShellHarness h;
-    SimDevice sim;
+struct EditorFixture : SimShellFixture {
     frmEvents* ed = nullptr;
 
-    void SetUp() override {
-        h.registerWindows = RegisterWindows;
-        sim.attach(h.port);
-        h.start();
-        h.op.messages.clear();
-    }
-    AppState& state() { return h.shell->state; }
     // The editor opened on an event as the list's edit button does.
     frmEvents* open(int eventNo) {
         state().gintSelectedRow = eventNo;

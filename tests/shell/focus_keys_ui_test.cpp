@@ -28,8 +28,7 @@
 #include "events/frm_events.h"
 #include "files/event_file_commands.h"
 #include "shell/frm_main.h"
-#include "support/sim_device.h"
-#include "support/ui_harness.h"
+#include "support/sim_shell_fixture.h"
 #include "ui/gui_operator.h"
 
 namespace lintor::test {
@@ -43,17 +42,7 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-struct FocusFixture : ::testing::Test {
-    ShellHarness h;
-    SimDevice sim;
-
-    void SetUp() override {
-        h.registerWindows = RegisterWindows;
-        sim.attach(h.port);
-        h.start();
-        h.op.messages.clear();
-    }
-    AppState& state() { return h.shell->state; }
+struct FocusFixture : SimShellFixture {
     QWidget* window(const char* name) {
         if (!strcmp(name, "frmORVO")) return h.shell->windows().settings()->widget();
         if (!strcmp(name, "frmEvents")) return h.shell->windows().editor()->widget();
