@@ -160,9 +160,8 @@ bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConf
 
 std::optional<int> unsendableConfigItem(const DeviceConfig& config) {
     for (int item = 0; item < kConfigItemCount; ++item) {
-        const std::string text = configRegistText(item, config);
         // A value holding a line break would send a second command.
-        if (sync::hasControlChars(std::string_view(text).substr(0, text.size() - 2))) return item;
+        if (sync::breaksApart(configRegistText(item, config))) return item;
     }
     return std::nullopt;
 }

@@ -61,9 +61,7 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
 std::string RegistEvent(Link& link, AppState& state, int eventNo) {
     std::string text = registCommandText(eventNo, state.gtypEvents[eventNo], state.gtypConfig);
     // A text field holding a line break would send a second command.
-    if (sync::hasControlChars(std::string_view(text).substr(0, text.size() - 2))) {
-        return sync::controlCharsError();
-    }
+    if (sync::breaksApart(text)) return sync::controlCharsError();
     return CheckResponse(SplitReply(link.SendCommand(text, 100)));
 }
 
@@ -121,7 +119,7 @@ std::optional<UnsendableField> FindUnsendableField(const DeviceConfig& config,
     for (int n = 1; n <= MaxEventNo; ++n) {
         EventRecord event = events[n];  // registCommandText may correct a jog event
         const std::string text = registCommandText(n, event, config);
-        if (!unsendable(std::string_view(text).substr(0, text.size() - 2))) continue;
+        if (!sync::breaksApart(text)) continue;
         // The fields of the line that come from the table, in the line's order.
         const auto category = static_cast<EventCategory>(event.Category);
         if (category == EventCategory::OriginReturn || category == EventCategory::Jog) {

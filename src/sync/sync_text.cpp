@@ -39,6 +39,10 @@ bool hasControlChars(std::string_view text) {
     return false;
 }
 
+bool breaksApart(std::string_view line) {
+    return hasControlChars(line.size() >= 2 ? line.substr(0, line.size() - 2) : line);
+}
+
 std::string controlCharsError() {
     return "Error:0 コマンドに送信できない制御文字が含まれています";
 }

@@ -31,6 +31,9 @@ std::string_view mid(std::string_view text, std::size_t pos, std::size_t count);
 // True when text holds a character below 0x20 or DEL: such a character
 // would break a command line apart on the wire.
 bool hasControlChars(std::string_view text);
+// True when a command line (a text ending in CR LF) holds such a character
+// before its line end, as a field holding a line break would make it.
+bool breaksApart(std::string_view line);
 // The description given for a command text that is refused for that reason.
 std::string controlCharsError();
 
