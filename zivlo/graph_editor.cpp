@@ -198,16 +198,21 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     travel->addLayout(positionRow, 0, 1, 1, 2);
     travel->addWidget(new QLabel(QStringLiteral("回転方向"), fraTravel), 1, 0);
     travel->addLayout(directionRow, 1, 1, 1, 2);
-    txtTravel_ = new QLineEdit(fraTravel);
-    txtTravel_->setObjectName(QStringLiteral("txtTravel"));
-    txtTravel_->setMaxLength(16);
-    txtTravel_->setAlignment(Qt::AlignRight);
-    txtTravel_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), txtTravel_));
-    connect(txtTravel_, &QLineEdit::textChanged, this, [this] { refresh(); });
-    lblTravel_ = new QLabel(fraTravel);
-    lblTravel_->setObjectName(QStringLiteral("lblTravel"));
-    lblTravel_->setBuddy(txtTravel_);
+    // A signed decimal box in the travel unit, with its label.
+    auto positionBox = [this, fraTravel](const char* boxName, QLineEdit*& box,
+                                         const char* labelName, QLabel*& label) {
+        box = new QLineEdit(fraTravel);
+        box->setObjectName(QString::fromLatin1(boxName));
+        box->setMaxLength(16);
+        box->setAlignment(Qt::AlignRight);
+        box->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), box));
+        connect(box, &QLineEdit::textChanged, this, [this] { refresh(); });
+        label = new QLabel(fraTravel);
+        label->setObjectName(QString::fromLatin1(labelName));
+        label->setBuddy(box);
+    };
+    positionBox("txtTravel", txtTravel_, "lblTravel", lblTravel_);
     lblTravelPulses_ = new QLabel(fraTravel);
     lblTravelPulses_->setObjectName(QStringLiteral("lblTravelPulses"));
     travel->addWidget(lblTravel_, 2, 0);
@@ -215,16 +220,7 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     travel->addWidget(lblTravelPulses_, 2, 2);
     // An absolute target runs from a start position (not in the commands:
     // the time and the plot use it).
-    txtStartPosition_ = new QLineEdit(fraTravel);
-    txtStartPosition_->setObjectName(QStringLiteral("txtStartPosition"));
-    txtStartPosition_->setMaxLength(16);
-    txtStartPosition_->setAlignment(Qt::AlignRight);
-    txtStartPosition_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), txtStartPosition_));
-    connect(txtStartPosition_, &QLineEdit::textChanged, this, [this] { refresh(); });
-    lblStartPosition_ = new QLabel(fraTravel);
-    lblStartPosition_->setObjectName(QStringLiteral("lblStartPosition"));
-    lblStartPosition_->setBuddy(txtStartPosition_);
+    positionBox("txtStartPosition", txtStartPosition_, "lblStartPosition", lblStartPosition_);
     travel->addWidget(lblStartPosition_, 3, 0);
     travel->addWidget(txtStartPosition_, 3, 1);
     lblMoveUnit_ = new QLabel(fraTravel);
