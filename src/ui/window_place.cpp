@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef LINTOR_HAVE_XCB
 #include <xcb/xcb.h>
@@ -24,6 +25,26 @@ bool onX11() {
 }
 
 constexpr const char* kPlacerName = "lintorWindowPlacer";
+
+#ifdef LINTOR_HAVE_XCB
+// The connection to the X server, null on another platform.
+xcb_connection_t* x11Connection() {
+    if (!onX11()) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The atom of a name, XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr)) {
+        atom = reply->atom;
+        std::free(reply);
+    }
+    return atom;
+}
+#endif
 
 // The frame margins of a framed window.
 QMargins frameMargins(const QWidget* w) {
@@ -149,18 +170,10 @@ QRect OuterFrame(const QWidget* window) {
     // resize, which misses a frame finished after that (by a pixel of
     // border, or the whole title bar).
     const WId id = window->internalWinId();
-    auto* x11 = onX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (id && x11 && x11->connection()) {
-        xcb_connection_t* c = x11->connection();
-        static const char kName[] = "_NET_FRAME_EXTENTS";
+    xcb_connection_t* c = id ? x11Connection() : nullptr;
+    if (c) {
         static xcb_atom_t atom = XCB_ATOM_NONE;
-        if (atom == XCB_ATOM_NONE) {
-            if (xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
-                    c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr)) {
-                atom = a->atom;
-                std::free(a);
-            }
-        }
+        if (atom == XCB_ATOM_NONE) atom = internAtom(c, "_NET_FRAME_EXTENTS");
         if (atom != XCB_ATOM_NONE) {
             xcb_get_property_reply_t* reply =
                 xcb_get_property_reply(c,
@@ -214,17 +227,11 @@ void SetOwner(QWidget* window, const QWidget* owner) {
 
 void OfferNoMove(QWidget* window) {
 #ifdef LINTOR_HAVE_XCB
-    if (!onX11()) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;  // not on X11
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11Connection();
+    if (!c) return;  // not on X11
     const auto id = static_cast<xcb_window_t>(window->winId());
-    static const char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-    if (!reply) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    const xcb_atom_t atom = internAtom(c, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return;
     // Functions and decorations given; no function (no move, no resize) and
     // no decoration.
     const uint32_t hints[5] = {1u | 2u, 0, 0, 0, 0};
