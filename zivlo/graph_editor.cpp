@@ -203,7 +203,8 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
                                          const char* labelName, QLabel*& label) {
         box = new QLineEdit(fraTravel);
         box->setObjectName(QString::fromLatin1(boxName));
-        box->setMaxLength(16);
+        // The pattern bounds what is typed; a value loaded from a block is
+        // shown whole, never cut to a length.
         box->setAlignment(Qt::AlignRight);
         box->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,4})?")), box));
@@ -452,16 +453,17 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     load(lintor::GraphShare{lintor::GraphParams::Defaults(), 1});
 }
 
-QLineEdit* GraphEditor::addNumberBox(const char* name, int maxLength) {
+QLineEdit* GraphEditor::addNumberBox(const char* name, int digits) {
     auto* box = new QLineEdit(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setMaxLength(maxLength);
     box->setAlignment(Qt::AlignRight);
     // Room for every digit the box takes, however wide the figures beside it.
     box->setMinimumWidth(
-        box->fontMetrics().horizontalAdvance(QString(maxLength + 2, QLatin1Char('0'))));
+        box->fontMetrics().horizontalAdvance(QString(digits + 2, QLatin1Char('0'))));
+    // The pattern bounds what is typed; a value loaded from a block is shown
+    // whole, never cut to a length.
     box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), box));
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), box));
     connect(box, &QLineEdit::textChanged, this, [this] { refresh(); });
     return box;
 }

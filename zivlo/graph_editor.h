@@ -79,7 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* addNumberBox(const char* name, int maxLength);
+    QLineEdit* addNumberBox(const char* name, int digits);
     void readEntries();
     void showDesign(const lintor::MotionDesign& d);
     void updatePlot();

@@ -199,6 +199,18 @@ TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
     EXPECT_EQ(Find<QLineEdit>(e, "txtStopRate")->text(), "800");
 }
 
+TEST_F(ZivloTest, AHugeValueFromABlockIsShownWholeAndKeepsOkShut) {
+    MotionDesign d = lintor::DefaultMotion(kRev200);
+    d.travelAmount = 1e20;
+    d.topRate = 123456789;
+    sent.Params = lintor::StoreMotion(d, sent.Params);
+    block.Write(sent);
+    GraphEditor* e = open();
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTravel")->text(), "100000000000000000000");
+    EXPECT_EQ(Find<QLineEdit>(e, "txtTopRate")->text(), "123456789");
+    EXPECT_FALSE(Find<QPushButton>(e, "cmdOK")->isEnabled());
+}
+
 TEST_F(ZivloTest, ADesignRegisteredAndAcquiredBackShowsTheSameMotion) {
     MotionDesign d = lintor::DefaultMotion(kRev200);
     d.curve = MotionCurve::SCurve;
