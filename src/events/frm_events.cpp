@@ -474,7 +474,7 @@ void frmEvents::cmdRegistClick() {
     ControlsEnabled(false);
     collect();
     const int n = ctx_.state.gintEventNo;
-    RegistFromEditor(form_, ctx_.state, n, ctx_.link, ctx_.op);
+    lastOutcome_ = RegistFromEditor(form_, ctx_.state, n, ctx_.link, ctx_.op);
     ControlsEnabled(true);
     display();
     markLoaded();
@@ -486,7 +486,7 @@ void frmEvents::cmdRegistClick() {
 void frmEvents::cmdRunClick() {
     ControlsEnabled(false);
     collect();
-    RunFromEditor(form_, ctx_.state, ctx_.state.gintEventNo, ctx_.link, ctx_.op);
+    lastOutcome_ = RunFromEditor(form_, ctx_.state, ctx_.state.gintEventNo, ctx_.link, ctx_.op);
     ControlsEnabled(true);
     display();
     markLoaded();

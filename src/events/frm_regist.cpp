@@ -553,13 +553,13 @@ void frmRegist::cmdAcquireClick() {
 
 void frmRegist::cmdRegistClick() {
     ObjectEnabled(false);
-    onRegistClicked(link_, op_, state_);
+    lastOutcome_ = onRegistClicked(link_, op_, state_);
     ObjectEnabled(true);
     msgCommands_->setFocus();
 }
 
 void frmRegist::cmdRunClick() {
-    onRunClicked(link_, op_, state_.gintSelectedRow);
+    lastOutcome_ = onRunClicked(link_, op_, state_.gintSelectedRow);
 }
 
 // ---- Events ------------------------------------------------------------------

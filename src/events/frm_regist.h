@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/operator.h"
+#include "base/outcome.h"
 #include "events/grid_model.h"
 #include "link/link.h"
 #include "model/app_state.h"
@@ -71,6 +72,9 @@ public:
     void cmdDeleteClick();
     void cmdGraphClick();
     void cmdORVOClick();
+    // What the last registration or test run of the buttons came to; its
+    // message is the one that was shown.
+    const Outcome& lastOutcome() const { return lastOutcome_; }
 
     // The file dialog; returns the chosen full path, "" when cancelled.
     // Replaceable so that tests can answer it.
@@ -104,6 +108,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Outcome lastOutcome_;
     void buildGrid();
     QPushButton* addButton(const char* name, const char* caption, int leftTwips, int topTwips);
     void mirrorCell(int row, int col);

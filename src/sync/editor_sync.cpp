@@ -8,8 +8,7 @@ Outcome RegistFromEditor(EventForm& f, AppState& state, int n, Link& link, Opera
     if (n < 1 || n > MaxEventNo) return Outcome::Failed();
     state.gtypEvents[n] = FormToRecord(f, state.gtypConfig);
     state.gblnIsDataChanged = true;
-    link.SendCommand("\r\n", 20);
-    link.SendCommand("SET\r\n", 40);
+    EnterSetMode(link);
     const std::string error = RegistEvent(link, state, n);
     const std::string number = std::to_string(n);
     Outcome out = error.empty()
