@@ -52,8 +52,15 @@ int frmProgress::maximum() const {
 void frmProgress::setValue(float value) {
     value_ = value;
     long v = std::lround(std::nearbyint(value));
-    prgProgress_->setValue(static_cast<int>(std::clamp<long>(v, 0, prgProgress_->maximum())));
-    repaintNow();
+    const int shown = static_cast<int>(std::clamp<long>(v, 0, prgProgress_->maximum()));
+    if (shown == prgProgress_->value()) return;
+    prgProgress_->setValue(shown);
+    // Only the bar changed: the rest of the box was painted when it was shown.
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+        prgProgress_->repaint();
+    } else {
+        repaintNow();
+    }
 }
 
 void frmProgress::showNow() {
@@ -65,7 +72,7 @@ void frmProgress::showNow() {
     show();
     raise();
     QCoreApplication::instance()->installEventFilter(this);
-    repaintNow();
+    repaintNow();  // the whole box, once
 }
 
 void frmProgress::hideNow() {
@@ -121,9 +128,7 @@ void frmProgress::repaintNow() {
         }
         QCoreApplication::instance()->removeEventFilter(&filter);
     }
-    lblTitle_->repaint();
-    prgProgress_->repaint();
-    repaint();
+    repaint();  // the box with its title and bar
 }
 
 }  // namespace lintor
