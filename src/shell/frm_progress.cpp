@@ -35,6 +35,8 @@ frmProgress::frmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Frame
     prgProgress_->setRange(0, 62);
     prgProgress_->setValue(0);
     prgProgress_->setTextVisible(false);
+    prgProgress_->setBackgroundRole(QPalette::Window);
+    prgProgress_->setAutoFillBackground(true);  // opaque: a step paints the bar alone
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TwipsToPixels(240), TwipsToPixels(180), TwipsToPixels(240),
