@@ -6,7 +6,9 @@
 //   BM_RegistFromWindow/1  the window's button, messages answered, no progress box
 //   BM_RegistFromWindow/2  the window's button with the progress box, as the
 //                          program runs it
-// overhead_us_per_line is the time beyond the waits, per line sent.
+// overhead_us_per_line is the time beyond the waits, per line sent;
+// progress_us_per_step the time one step of the progress box takes
+// (progress_cpu_us_per_step: the processor time of this thread in it).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,14 +34,33 @@ namespace {
 
 using namespace lintor;
 
-// The window's operator with every message answered No instead of shown.
+qint64 ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The window's operator with every message answered No instead of shown;
+// it adds up the time spent in the progress box's steps.
 class AnsweringOperator : public GuiOperator {
 public:
     Answer Show(const Message& m) override {
         last = m.text;
         return Answer::No;
     }
+    void ProgressSetValue(float value) override {
+        QElapsedTimer t;
+        t.start();
+        const qint64 cpu = ThreadCpuNs();
+        GuiOperator::ProgressSetValue(value);
+        progressNs += t.nsecsElapsed();
+        progressCpuNs += ThreadCpuNs() - cpu;
+        ++steps;
+    }
     std::string last;
+    qint64 progressNs = 0;
+    qint64 progressCpuNs = 0;
+    int steps = 0;
 };
 
 // One simulator for the whole run, writing the moment of each line it gets.
@@ -134,10 +156,13 @@ void BM_RegistFromWindow(benchmark::State& state) {
         QApplication::processEvents();
     }
 
-    double ratio = 0, overheadUs = 0, waits = 0;
+    double ratio = 0, overheadUs = 0, waits = 0, progressUs = 0, progressCpuUs = 0;
     int runs = 0;
     for (auto _ : state) {
         table = FullTable();
+        op.progressNs = 0;
+        op.progressCpuNs = 0;
+        op.steps = 0;
         const std::size_t before = dev.lines().size();
         bool ok = false;
         if (window) {
@@ -173,6 +198,8 @@ void BM_RegistFromWindow(benchmark::State& state) {
         waits = static_cast<double>(waitMs);
         ratio += elapsedUs / (waits * 1000.0);
         overheadUs += (elapsedUs - waits * 1000.0) / static_cast<double>(last - 1);
+        progressUs += op.steps ? static_cast<double>(op.progressNs) / 1e3 / op.steps : 0;
+        progressCpuUs += op.steps ? static_cast<double>(op.progressCpuNs) / 1e3 / op.steps : 0;
         ++runs;
         state.ResumeTiming();
     }
@@ -180,6 +207,8 @@ void BM_RegistFromWindow(benchmark::State& state) {
     // The mean over the iterations.
     state.counters["device_per_wait"] = runs ? ratio / runs : 0;
     state.counters["overhead_us_per_line"] = runs ? overheadUs / runs : 0;
+    state.counters["progress_us_per_step"] = runs ? progressUs / runs : 0;
+    state.counters["progress_cpu_us_per_step"] = runs ? progressCpuUs / runs : 0;
 }
 BENCHMARK(BM_RegistFromWindow)
     ->Arg(0)
