@@ -7,6 +7,7 @@
 
 #include "commands/builder.h"
 #include "commands/catalogue.h"
+#include "commands/controller_command.h"
 #include "commands/conversions.h"
 
 namespace lintor {
@@ -616,15 +617,15 @@ bool IsAbsoluteMotion(const GraphParams& g) {
 
 std::optional<MotionDesign> MotionFromCommands(const std::string& initial, const std::string& move,
                                                bool absolute, int32_t moveUnit) {
-    const auto code = [](const std::string& text) -> int {
-        if (text.size() < 4) return -1;
-        const auto v = HexValue(std::string_view(text).substr(2, 2));
-        return v ? static_cast<int>(*v) : -1;
-    };
-    if (code(initial) != kInitialSettingCode || code(move) != kAcceleratingMoveCode)
+    namespace S = CommandSpans;
+    if (CommandText(initial).code() != kInitialSettingCode ||
+        CommandText(move).code() != kAcceleratingMoveCode)
         return std::nullopt;
-    if (initial.size() != 20 && initial.size() != 30) return std::nullopt;
-    if (move.size() != 18) return std::nullopt;
+    // The lengths of the initial setting's two forms and of a move.
+    auto ends = [](CommandSpan s) { return s.at + s.width; };
+    if (initial.size() != ends(S::AccelCount(false)) && initial.size() != ends(S::DecelCount))
+        return std::nullopt;
+    if (move.size() != ends(S::Travel)) return std::nullopt;
     const auto unit16 = static_cast<int16_t>(moveUnit);
     CommandDialog init;
     SetParameter(init, initial, unit16, true);
