@@ -8,7 +8,8 @@
 //                          program runs it
 // overhead_us_per_line is the time beyond the waits, per line sent;
 // progress_us_per_step the time one step of the progress box takes
-// (progress_cpu_us_per_step: the processor time of this thread in it).
+// (progress_cpu_us_per_step: the processor time of this thread in it);
+// show_ms the time showing the box takes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -57,7 +58,14 @@ public:
         progressCpuNs += ThreadCpuNs() - cpu;
         ++steps;
     }
+    void ProgressShow() override {
+        QElapsedTimer t;
+        t.start();
+        GuiOperator::ProgressShow();
+        showNs += t.nsecsElapsed();
+    }
     std::string last;
+    qint64 showNs = 0;
     qint64 progressNs = 0;
     qint64 progressCpuNs = 0;
     int steps = 0;
@@ -156,11 +164,12 @@ void BM_RegistFromWindow(benchmark::State& state) {
         QApplication::processEvents();
     }
 
-    double ratio = 0, overheadUs = 0, waits = 0, progressUs = 0, progressCpuUs = 0;
+    double ratio = 0, overheadUs = 0, waits = 0, progressUs = 0, progressCpuUs = 0, showMs = 0;
     int runs = 0;
     for (auto _ : state) {
         table = FullTable();
         op.progressNs = 0;
+        op.showNs = 0;
         op.progressCpuNs = 0;
         op.steps = 0;
         const std::size_t before = dev.lines().size();
@@ -200,6 +209,7 @@ void BM_RegistFromWindow(benchmark::State& state) {
         overheadUs += (elapsedUs - waits * 1000.0) / static_cast<double>(last - 1);
         progressUs += op.steps ? static_cast<double>(op.progressNs) / 1e3 / op.steps : 0;
         progressCpuUs += op.steps ? static_cast<double>(op.progressCpuNs) / 1e3 / op.steps : 0;
+        showMs += static_cast<double>(op.showNs) / 1e6;
         ++runs;
         state.ResumeTiming();
     }
@@ -209,6 +219,7 @@ void BM_RegistFromWindow(benchmark::State& state) {
     state.counters["overhead_us_per_line"] = runs ? overheadUs / runs : 0;
     state.counters["progress_us_per_step"] = runs ? progressUs / runs : 0;
     state.counters["progress_cpu_us_per_step"] = runs ? progressCpuUs / runs : 0;
+    state.counters["show_ms"] = runs ? showMs / runs : 0;
 }
 BENCHMARK(BM_RegistFromWindow)
     ->Arg(0)
