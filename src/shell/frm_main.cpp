@@ -127,10 +127,13 @@ void frmMain::updateItem(QAction* item) {
 }
 
 void frmMain::setItemAvailable(const QString& name, bool available) {
-    if (QAction* a = menuItem(name)) {
-        a->setProperty("available", available);
-        updateItem(a);
-    }
+    setItemAvailable(menuItem(name), available);
+}
+
+void frmMain::setItemAvailable(QAction* item, bool available) {
+    if (!item) return;
+    item->setProperty("available", available);
+    updateItem(item);
 }
 
 void frmMain::setFileItemsEnabled(bool on) {
