@@ -62,7 +62,7 @@ frmMain::frmMain(QWidget* parent)
     help->setObjectName("mnuHelp");
     menu_.mnuHelpHelp = addItem(help, "mnuHelpHelp", "ヘルプ(&H)");
     menu_.mnuHelpVersion = addItem(help, "mnuHelpVersion", "バージョン情報(&A)");
-    setItemAvailable("mnuHelpHelp", false);
+    setItemAvailable(menu_.mnuHelpHelp, false);
 
     // The mode frame.
     auto* central = new QWidget(this);
@@ -124,10 +124,6 @@ void frmMain::updateItem(QAction* item) {
     bool on = item->property("available").toBool();
     if (isFileItem(item->objectName())) on = on && fileItemsOn_;
     item->setEnabled(on);
-}
-
-void frmMain::setItemAvailable(const QString& name, bool available) {
-    setItemAvailable(menuItem(name), available);
 }
 
 void frmMain::setItemAvailable(QAction* item, bool available) {
