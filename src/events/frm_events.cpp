@@ -328,8 +328,7 @@ void frmEvents::applyToolWindows() {
     if (form_.tool == ToolWindow::Builder) {
         cmdListClick();
         if (CommandBuilderWindow* b = ctx_.windows->builder()) {
-            b->widget()->setAttribute(Qt::WA_ShowWithoutActivating);
-            b->Show();
+            b->ShowInactive();
             b->SetPosition();  // its frame is known once shown
         }
     } else if (CommandBuilderWindow* b = ctx_.windows->frmCommand.loaded()) {
@@ -513,8 +512,7 @@ void frmEvents::cmdOriginClick() {
     if (!rd) return;
     rd->ReadSetting(fromQt(txtParameter_->text()));
     rd->SetPosition();
-    rd->widget()->setAttribute(Qt::WA_ShowWithoutActivating);
-    rd->Show();
+    rd->ShowInactive();
 }
 
 // Choosing another kind lays the form out afresh; a click on the kind

@@ -13,6 +13,11 @@ void WindowContract::Show() {
     w->raise();
 }
 
+void WindowContract::ShowInactive() {
+    widget()->setAttribute(Qt::WA_ShowWithoutActivating);
+    Show();
+}
+
 void WindowContract::Activate() {
     Show();
     widget()->activateWindow();

@@ -23,6 +23,9 @@ public:
 
     // Shown and brought to the front.
     void Show();
+    // Shown and brought to the front, the focus left where it is (a tool
+    // window beside the one the operator works in).
+    void ShowInactive();
     // Shown, in front and active: the window the operator works in next.
     void Activate();
     void Hide();
