@@ -27,9 +27,11 @@
 #include "link/protocol.h"
 #include "link/serial_transport.h"
 #include "model/app_state.h"
+#include "shell/event_actions.h"
 #include "shell/frm_progress.h"
 #include "sync/registration.h"
 #include "ui/gui_operator.h"
+#include "ui/window_registry.h"
 
 namespace {
 
@@ -157,9 +159,11 @@ void BM_RegistFromWindow(benchmark::State& state) {
     frmProgress progress;
     if (variant == 2) op.setProgressWindow(&progress);
     AppState table = FullTable();
+    DeviceEventActions actions(table, link, op);
+    WindowContext context{table, link, op, nullptr, nullptr, &actions};
     std::unique_ptr<frmRegist> window;
     if (variant > 0) {
-        window = std::make_unique<frmRegist>(table, link, op);
+        window = std::make_unique<frmRegist>(context);
         window->show();
         QApplication::processEvents();
     }
