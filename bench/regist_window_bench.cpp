@@ -159,7 +159,7 @@ void BM_RegistFromWindow(benchmark::State& state) {
     frmProgress progress;
     if (variant == 2) op.setProgressWindow(&progress);
     AppState table = FullTable();
-    DeviceEventActions actions(table, link, op);
+    DeviceEventActions actions(table, link, op, {});
     WindowContext context{table, link, op, nullptr, nullptr, &actions};
     std::unique_ptr<frmRegist> window;
     if (variant > 0) {
