@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "graph/motion_design.h"
 #include "model/graph_params.h"
+#include "zivlo/motion_design.h"
 
 class QAreaSeries;
 class QChart;

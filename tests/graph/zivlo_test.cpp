@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include "graph/motion_design.h"
 #include "graph/shared_block.h"
 #include "link/link.h"
 #include "support/fake_operator.h"
@@ -23,6 +22,7 @@
 #include "sync/registration.h"
 #include "zivlo/graph_editor.h"
 #include "zivlo/graph_service.h"
+#include "zivlo/motion_design.h"
 
 namespace zivlo {
 namespace {
