@@ -5,15 +5,16 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
-#include <tuple>
 
 namespace zivlo {
 
@@ -65,23 +65,6 @@ double NiceStep(double span) {
     return 10 * p;
 }
 
-// The axis spans min..max with ticks at round values from 0. The chart lays
-// out every tick as soon as the range or the interval changes, at a cost that
-// grows with the square of their count: the interval is never set small while
-// the range is wide, nor the range wide while the interval is small. The
-// larger of the old and new interval goes first, then the range, then the new
-// interval, so that no step holds more ticks than the old or the new axis.
-// The ends sit on whole steps, so that an edit that moves the data a little
-// leaves the axis (and its layout) as it is.
-void SetAxis(QValueAxis* a, double min, double max) {
-    const double step = NiceStep(max - min);
-    min = std::floor(min / step + 1e-9) * step;
-    max = std::ceil(max / step - 1e-9) * step;
-    if (step > a->tickInterval()) a->setTickInterval(step);
-    if (a->min() != min || a->max() != max) a->setRange(min, max);
-    if (step != a->tickInterval()) a->setTickInterval(step);
-}
-
 // An amount as the boxes take it: up to four decimals, no trailing zeros.
 QString AmountText(double v) {
     QString t = QString::number(v, 'f', 4);
@@ -89,20 +72,247 @@ QString AmountText(double v) {
     return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
-QValueAxis* MakeAxis(const QString& title, const char* name) {
+// A value axis that only maps the series: hidden, with no ticks or labels
+// of its own to lay out when its range changes.
+QValueAxis* MakeAxis() {
     auto* a = new QValueAxis;
-    a->setObjectName(QString::fromLatin1(name));
-    a->setTitleText(title);
-    a->setLabelFormat(QStringLiteral("%.6g"));
-    // Round ticks from 0, starting as 0..1 in steps of 0.2 (see SetAxis).
+    a->setTickType(QValueAxis::TicksFixed);
+    a->setTickCount(2);
+    a->setMinorTickCount(0);
+    a->setLabelsVisible(false);
+    a->setGridLineVisible(false);
+    a->setLineVisible(false);
+    a->setTitleVisible(false);
+    a->setVisible(false);
     a->setRange(0, 1);
-    a->setTickInterval(0.2);
-    a->setTickAnchor(0);
-    a->setTickType(QValueAxis::TicksDynamic);
     return a;
 }
 
+const QColor kGridColour(0xe4, 0xe4, 0xe4);
+const QColor kAxisColour(0x60, 0x60, 0x60);
+const QColor kTextColour(0x30, 0x30, 0x30);
+constexpr int kTickLength = 4;
+constexpr int kPad = 4;
+
 }  // namespace
+
+AxisScale AxisScale::For(double min, double max) {
+    AxisScale s;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) {
+        // Nothing to scale: one unit from the value (or from 0).
+        const double from = std::isfinite(min) ? min : (std::isfinite(max) ? max : 0);
+        s.min = from;
+        s.max = from + 1;
+        if (!(s.max > s.min)) s.max = std::nextafter(s.min, HUGE_VAL);
+        s.ticks = {s.min, s.max};
+        return s;
+    }
+    const double step = NiceStep(max - min);
+    const double lo = std::floor(min / step + 1e-9) * step;
+    const double hi = std::ceil(max / step - 1e-9) * step;
+    const double count = std::round((hi - lo) / step);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo) || !(count >= 1) ||
+        count > kMostTicks - 1 || lo + step == lo || hi - step == hi) {
+        // Too fine a span for the figures: its ends only.
+        s.min = min;
+        s.max = max;
+        s.ticks = {min, max};
+        return s;
+    }
+    s.min = lo;
+    s.max = hi;
+    const int n = static_cast<int>(count);
+    s.ticks.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double v = i == n ? hi : lo + i * step;
+        // No "-0" or rounding dust where a tick means zero.
+        s.ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    }
+    return s;
+}
+
+PlotView::PlotView(const QString& title, const QString& timeTitle, const QString& valueTitle,
+                   QWidget* parent)
+    : QChartView(new QChart, parent),
+      title_(title),
+      timeTitle_(timeTitle),
+      valueTitle_(valueTitle) {
+    QChart* c = chart();
+    c->legend()->hide();
+    c->setBackgroundVisible(false);
+    c->setAnimationOptions(QChart::NoAnimation);
+    time_ = MakeAxis();
+    value_ = MakeAxis();
+    c->addAxis(time_, Qt::AlignBottom);
+    c->addAxis(value_, Qt::AlignLeft);
+    for (QStaticText* t : {&title_, &timeTitle_, &valueTitle_, &legend_})
+        t->setTextFormat(Qt::PlainText);
+    setRenderHint(QPainter::Antialiasing, false);
+    setBackgroundBrush(Qt::white);
+    timeScale_ = AxisScale::For(0, 1);
+    valueScale_ = AxisScale::For(0, 1);
+    timeLabels_ = Labels(timeScale_);
+    valueLabels_ = Labels(valueScale_);
+    applyMargins();
+}
+
+std::vector<PlotView::Label> PlotView::Labels(const AxisScale& s) {
+    std::vector<Label> out;
+    out.reserve(s.ticks.size());
+    for (double v : s.ticks) {
+        QStaticText t(QString::number(v, 'g', 6));
+        t.setTextFormat(Qt::PlainText);
+        out.push_back({v, t});
+    }
+    return out;
+}
+
+void PlotView::setRanges(double tMin, double tMax, double vMin, double vMax) {
+    const AxisScale t = AxisScale::For(tMin, tMax), v = AxisScale::For(vMin, vMax);
+    if (t.ticks != timeScale_.ticks) {
+        timeScale_ = t;
+        timeLabels_ = Labels(t);
+    }
+    if (v.ticks != valueScale_.ticks) {
+        valueScale_ = v;
+        valueLabels_ = Labels(v);
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (const Label& l : valueLabels_)
+            widest = std::max(widest, fm.horizontalAdvance(l.text.text()));
+        valueLabelsWidth_ = widest;
+    }
+    if (time_->min() != timeScale_.min || time_->max() != timeScale_.max)
+        time_->setRange(timeScale_.min, timeScale_.max);
+    if (value_->min() != valueScale_.min || value_->max() != valueScale_.max)
+        value_->setRange(valueScale_.min, valueScale_.max);
+    viewport()->update();
+}
+
+void PlotView::setTitle(const QString& title) {
+    if (title_.text() == title) return;
+    title_.setText(title);
+    viewport()->update();
+}
+
+void PlotView::setValueTitle(const QString& title) {
+    if (valueTitle_.text() == title) return;
+    valueTitle_.setText(title);
+    viewport()->update();
+}
+
+void PlotView::setTimeLabelsShown(bool shown) {
+    timeLabelsShown_ = shown;
+    applyMargins();
+}
+
+void PlotView::setLegend(const QString& text, const QPen& pen) {
+    if (legend_.text() == text && legendPen_ == pen) return;
+    legend_.setText(text);
+    legendPen_ = pen;
+    viewport()->update();
+}
+
+void PlotView::setLeftRoom(int width) {
+    if (width == leftRoom_) return;
+    leftRoom_ = width;
+    applyMargins();
+}
+
+// The room around the plot: the title above, the value labels and title to
+// the left, the time labels and title below (when shown).
+void PlotView::applyMargins() {
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    const int left = kPad + line + kPad + std::max(leftRoom_, valueLabelsWidth_) + kTickLength + 2;
+    const int top = kPad + line + kPad;
+    const int bottom = timeLabelsShown_ ? kTickLength + 2 + line + kPad + line + kPad : kPad + 2;
+    const int right = fm.horizontalAdvance(QStringLiteral("00000")) / 2 + kPad;
+    const QMargins m(left, top, right, bottom);
+    // The chart's content is the whole of it less these margins.
+    chart()->setMargins(m);
+    chart()->layout()->setContentsMargins(0, 0, 0, 0);
+    viewport()->update();
+}
+
+void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
+    painter->fillRect(rect, Qt::white);
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!plot.isValid()) return;
+    painter->setPen(QPen(kGridColour, 0));
+    const double tSpan = timeScale_.max - timeScale_.min;
+    const double vSpan = valueScale_.max - valueScale_.min;
+    for (double t : timeScale_.ticks) {
+        const double x = plot.left() + (t - timeScale_.min) / tSpan * plot.width();
+        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    for (double v : valueScale_.ticks) {
+        const double y = plot.bottom() - (v - valueScale_.min) / vSpan * plot.height();
+        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+}
+
+void PlotView::drawForeground(QPainter* painter, const QRectF&) {
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!plot.isValid()) return;
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    painter->save();
+    painter->setFont(font());
+    painter->setPen(QPen(kAxisColour, 0));
+    painter->drawLine(plot.bottomLeft(), plot.topLeft());
+    painter->drawLine(plot.bottomLeft(), plot.bottomRight());
+    const double tSpan = timeScale_.max - timeScale_.min;
+    const double vSpan = valueScale_.max - valueScale_.min;
+    // The value axis: ticks, labels right-aligned to the ticks, the title
+    // turned upright along the left edge.
+    for (const Label& l : valueLabels_) {
+        const double y = plot.bottom() - (l.value - valueScale_.min) / vSpan * plot.height();
+        painter->setPen(QPen(kAxisColour, 0));
+        painter->drawLine(QPointF(plot.left() - kTickLength, y), QPointF(plot.left(), y));
+        painter->setPen(kTextColour);
+        const QSizeF size = l.text.size();
+        painter->drawStaticText(
+            QPointF(plot.left() - kTickLength - 2 - size.width(), y - size.height() / 2), l.text);
+    }
+    painter->setPen(kTextColour);
+    painter->save();
+    painter->translate(kPad, plot.center().y() + valueTitle_.size().width() / 2);
+    painter->rotate(-90);
+    painter->drawStaticText(QPointF(0, 0), valueTitle_);
+    painter->restore();
+    // The time axis: ticks always, labels and title where shown.
+    for (const Label& l : timeLabels_) {
+        const double x = plot.left() + (l.value - timeScale_.min) / tSpan * plot.width();
+        painter->setPen(QPen(kAxisColour, 0));
+        painter->drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
+        if (!timeLabelsShown_) continue;
+        painter->setPen(kTextColour);
+        const QSizeF size = l.text.size();
+        painter->drawStaticText(QPointF(x - size.width() / 2, plot.bottom() + kTickLength + 2),
+                                l.text);
+    }
+    if (timeLabelsShown_)
+        painter->drawStaticText(QPointF(plot.center().x() - timeTitle_.size().width() / 2,
+                                        plot.bottom() + kTickLength + 2 + line + kPad),
+                                timeTitle_);
+    // The title above the plot, the legend line at its right.
+    QFont bold = font();
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->drawStaticText(QPointF(plot.left(), kPad), title_);
+    painter->setFont(font());
+    if (!legend_.text().isEmpty()) {
+        const double w = legend_.size().width();
+        const double x = plot.right() - w;
+        const double y = kPad + line / 2.0;
+        painter->setPen(legendPen_);
+        painter->drawLine(QPointF(x - 30, y), QPointF(x - 6, y));
+        painter->setPen(kTextColour);
+        painter->drawStaticText(QPointF(x, kPad), legend_);
+    }
+    painter->restore();
+}
 
 GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmGraph"));
@@ -181,6 +391,10 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblRateHints_ = new QLabel(fraSpeed);
     lblRateHints_->setObjectName(QStringLiteral("lblRateHints"));
     lblRateHints_->setWordWrap(true);
+    // Room kept for the hints (and the other figures below that come and
+    // go with the values): the window keeps its size while typing, so an
+    // edit repaints what changed, not the whole window.
+    lblRateHints_->setMinimumHeight(fontMetrics().lineSpacing() * 3);
     lblRateHints_->setStyleSheet(QStringLiteral("color: #505050;"));
     speed->addWidget(lblRateHints_, row++, 0, 1, 3);
     left->addWidget(fraSpeed);
@@ -278,6 +492,7 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblUnitCalc_ = new QLabel(fraUnitCalc);
     lblUnitCalc_->setObjectName(QStringLiteral("lblUnitCalc"));
     lblUnitCalc_->setWordWrap(true);
+    lblUnitCalc_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
     calc->addWidget(lblUnitCalc_, 3, 0, 1, 3);
     left->addWidget(fraUnitCalc);
 
@@ -290,6 +505,7 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblReachedRate_ = new QLabel(fraResult);
     lblReachedRate_->setObjectName(QStringLiteral("lblReachedRate"));
     lblReachedRate_->setWordWrap(true);
+    lblReachedRate_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
     lblCommands_ = new QLabel(fraResult);
     lblCommands_->setObjectName(QStringLiteral("lblCommands"));
     lblCommands_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -310,7 +526,13 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblWarning_->setObjectName(QStringLiteral("lblWarning"));
     lblWarning_->setWordWrap(true);
     lblWarning_->setStyleSheet(QStringLiteral("color: #a05a00;"));
-    left->addWidget(lblWarning_);
+    lblWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* warningRoom = new QWidget(this);
+    auto* warningLayout = new QVBoxLayout(warningRoom);
+    warningLayout->setContentsMargins(0, 0, 0, 0);
+    warningLayout->addWidget(lblWarning_);
+    warningRoom->setMinimumHeight(fontMetrics().lineSpacing() * 2);
+    left->addWidget(warningRoom);
     lblBlock_ = new QLabel(this);
     lblBlock_->setObjectName(QStringLiteral("lblBlock"));
     lblBlock_->setWordWrap(true);
@@ -346,23 +568,18 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     // The plot: velocity and position over time.
     auto* plots = new QVBoxLayout;
     root->addLayout(plots, 1);
-    auto makeChart = [this](const QString& title, QChart*& chart, QChartView*& view,
-                            const char* name) {
-        chart = new QChart;
-        chart->setTitle(title);
-        chart->legend()->hide();
-        chart->legend()->setAlignment(Qt::AlignTop);
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        chart->setBackgroundRoundness(0);
-        view = new QChartView(chart, this);
+    auto makeChart = [this](const QString& title, const QString& valueTitle, const char* name) {
+        auto* view = new PlotView(title, QStringLiteral("時間 (s)"), valueTitle, this);
         view->setObjectName(QString::fromLatin1(name));
-        view->setRenderHint(QPainter::Antialiasing, false);
+        view->chart()->setBackgroundRoundness(0);
         view->setMinimumSize(520, 190);
+        return view;
     };
-    makeChart(QStringLiteral("速度 − 時間"), velocityChart_, chtVelocity_, "chtVelocity");
-    makeChart(QStringLiteral("位置 − 時間"), positionChart_, chtPosition_, "chtPosition");
-    makeChart(QStringLiteral("加速度 − 時間"), accelerationChart_, chtAcceleration_,
-              "chtAcceleration");
+    chtVelocity_ =
+        makeChart(QStringLiteral("速度 − 時間"), QStringLiteral("速度 (pps)"), "chtVelocity");
+    chtPosition_ = makeChart(QStringLiteral("位置 − 時間"), QStringLiteral("位置"), "chtPosition");
+    chtAcceleration_ = makeChart(QStringLiteral("加速度 − 時間"), QStringLiteral("加速度 (pps/s)"),
+                                 "chtAcceleration");
     velocitySeries_ = new QLineSeries;
     velocitySeries_->setPen(QPen(kVelocityColour, 2));
     topRateSeries_ = new QLineSeries;
@@ -371,65 +588,40 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     velocitySeries_->setName(QStringLiteral("速度"));
     positionSeries_ = new QLineSeries;
     positionSeries_->setPen(QPen(kPositionColour, 2));
-    velocityChart_->addSeries(velocitySeries_);
-    velocityChart_->addSeries(topRateSeries_);
-    positionChart_->addSeries(positionSeries_);
-    velocityTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axVelocityTime");
-    velocityRate_ = MakeAxis(QStringLiteral("速度 (pps)"), "axVelocityRate");
-    positionTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axPositionTime");
-    positionValue_ = MakeAxis(QStringLiteral("位置"), "axPositionValue");
-    velocityChart_->addAxis(velocityTime_, Qt::AlignBottom);
-    velocityChart_->addAxis(velocityRate_, Qt::AlignLeft);
-    positionChart_->addAxis(positionTime_, Qt::AlignBottom);
-    positionChart_->addAxis(positionValue_, Qt::AlignLeft);
-    for (QLineSeries* s : {velocitySeries_, topRateSeries_}) {
-        s->attachAxis(velocityTime_);
-        s->attachAxis(velocityRate_);
-    }
-    positionSeries_->attachAxis(positionTime_);
-    positionSeries_->attachAxis(positionValue_);
     accelerationSeries_ = new QLineSeries;
     accelerationSeries_->setPen(QPen(kAccelerationColour, 2));
-    accelerationChart_->addSeries(accelerationSeries_);
-    accelerationTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axAccelerationTime");
-    accelerationValue_ = MakeAxis(QStringLiteral("加速度 (pps/s)"), "axAccelerationValue");
-    accelerationChart_->addAxis(accelerationTime_, Qt::AlignBottom);
-    accelerationChart_->addAxis(accelerationValue_, Qt::AlignLeft);
-    accelerationSeries_->attachAxis(accelerationTime_);
-    accelerationSeries_->attachAxis(accelerationValue_);
-    // The three plots share their time scale: it is written under the
-    // last one only (every label costs a text layout on each change).
-    for (QValueAxis* t : {velocityTime_, positionTime_}) {
-        t->setLabelsVisible(false);
-        t->setTitleVisible(false);
-    }
+    auto attach = [](PlotView* view, QAbstractSeries* s) {
+        view->chart()->addSeries(s);
+        s->attachAxis(view->timeAxis());
+        s->attachAxis(view->valueAxis());
+    };
     // The ramps marked on every plot: shaded while accelerating and while
-    // decelerating; the cruise between them is left clear.
-    const std::array<std::tuple<QChart*, QValueAxis*, QValueAxis*>, 3> charts = {{
-        {velocityChart_, velocityTime_, velocityRate_},
-        {positionChart_, positionTime_, positionValue_},
-        {accelerationChart_, accelerationTime_, accelerationValue_},
-    }};
-    for (const auto& [chart, time, value] : charts) {
+    // decelerating; the cruise between them is left clear. They lie under
+    // the curves.
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
         for (int phase = 0; phase < 2; ++phase) {
             PhaseBand band;
-            band.upper = new QLineSeries(chart);
-            band.lower = new QLineSeries(chart);
+            band.upper = new QLineSeries(view->chart());
+            band.lower = new QLineSeries(view->chart());
             band.area = new QAreaSeries(band.upper, band.lower);
             band.area->setName(phase == 0 ? QStringLiteral("加速") : QStringLiteral("減速"));
             band.area->setPen(Qt::NoPen);
             band.area->setBrush(phase == 0 ? QColor(0x1f, 0x5f, 0xbf, 28)
                                            : QColor(0xc0, 0x60, 0x20, 28));
-            chart->addSeries(band.area);
-            band.area->attachAxis(time);
-            band.area->attachAxis(value);
-            // The bands speak for themselves: no legend entry.
-            for (QLegendMarker* m : chart->legend()->markers(band.area)) m->setVisible(false);
-            band.value = value;
+            attach(view, band.area);
+            band.view = view;
             band.phase = phase;
             bands_.push_back(band);
         }
     }
+    attach(chtVelocity_, velocitySeries_);
+    attach(chtVelocity_, topRateSeries_);
+    attach(chtPosition_, positionSeries_);
+    attach(chtAcceleration_, accelerationSeries_);
+    // The three plots share their time scale: it is written under the
+    // last one only.
+    chtVelocity_->setTimeLabelsShown(false);
+    chtPosition_->setTimeLabelsShown(false);
     lblReadout_ = new QLabel(this);
     lblReadout_->setObjectName(QStringLiteral("lblReadout"));
     lblReadout_->setMinimumHeight(fontMetrics().height() + 4);
@@ -442,8 +634,16 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     lblPlotNote_->setObjectName(QStringLiteral("lblPlotNote"));
     lblPlotNote_->setWordWrap(true);
     lblPlotNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblPlotNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPlotNote_->hide();
-    plots->addWidget(lblPlotNote_);
+    // The note has its room kept above the plots, so that showing it never
+    // resizes them (a resize lays the three plots out again).
+    auto* noteRoom = new QWidget(this);
+    auto* noteLayout = new QVBoxLayout(noteRoom);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->addWidget(lblPlotNote_);
+    noteRoom->setFixedHeight(fontMetrics().lineSpacing() * 2 + 2);
+    plots->addWidget(noteRoom);
     plots->addWidget(chtVelocity_, 1);
     plots->addWidget(chtPosition_, 1);
     plots->addWidget(chtAcceleration_, 1);
@@ -722,17 +922,22 @@ void GraphEditor::updatePlot() {
     positionSeries_->replace(x);
     accelerationSeries_->replace(a);
     topRateSeries_->replace(top);
-    velocityChart_->legend()->setVisible(!top.isEmpty());
-    SetAxis(velocityTime_, 0, tEnd);
-    SetAxis(positionTime_, 0, tEnd);
-    SetAxis(velocityRate_, 0, vMax * 1.08);
+    chtVelocity_->setLegend(top.isEmpty() ? QString() : topRateSeries_->name(),
+                            topRateSeries_->pen());
+    chtVelocity_->setRanges(0, tEnd, 0, vMax * 1.08);
     const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
-    SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
-    positionValue_->setTitleText(
+    chtPosition_->setRanges(0, tEnd, xMin < 0 ? xMin - pad : 0,
+                            xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
+    chtPosition_->setValueTitle(
         QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
-    SetAxis(accelerationTime_, 0, tEnd);
     const double aPad = (aMax - aMin) * 0.08;
-    SetAxis(accelerationValue_, aMin - aPad, aMax + aPad);
+    chtAcceleration_->setRanges(0, tEnd, aMin - aPad, aMax + aPad);
+    // One left edge for the three plots, so that their time scales line up.
+    int room = 0;
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
+        room = std::max(room, view->valueLabelsWidth());
+    room = (room + 7) / 8 * 8;  // steps of 8: a little change moves nothing
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) view->setLeftRoom(room);
 
     // The ramps' bands, as high as each plot.
     const double t1 = show ? profile_.accelTime : 0;
@@ -740,7 +945,7 @@ void GraphEditor::updatePlot() {
     const double t3 = show ? profile_.totalTime() : 0;
     for (const PhaseBand& b : bands_) {
         const double from = b.phase == 0 ? 0 : t2, to = b.phase == 0 ? t1 : t3;
-        const double lo = b.value->min(), hi = b.value->max();
+        const double lo = b.view->valueScale().min, hi = b.view->valueScale().max;
         if (to > from) {
             b.upper->replace({QPointF(from, hi), QPointF(to, hi)});
             b.lower->replace({QPointF(from, lo), QPointF(to, lo)});
@@ -907,9 +1112,9 @@ void GraphEditor::setPlotStale(bool stale) {
         s->setPen(pen);
     }
     const QString stamp = stale ? QStringLiteral("（前回の有効な動作）") : QString();
-    velocityChart_->setTitle(QStringLiteral("速度 − 時間") + stamp);
-    positionChart_->setTitle(QStringLiteral("位置 − 時間") + stamp);
-    accelerationChart_->setTitle(QStringLiteral("加速度 − 時間") + stamp);
+    chtVelocity_->setTitle(QStringLiteral("速度 − 時間") + stamp);
+    chtPosition_->setTitle(QStringLiteral("位置 − 時間") + stamp);
+    chtAcceleration_->setTitle(QStringLiteral("加速度 − 時間") + stamp);
     lblPlotNote_->setText(note);
     lblPlotNote_->setVisible(stale);
 }
