@@ -1,6 +1,5 @@
 #include "zivlo/graph_editor.h"
 
-#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -80,12 +79,124 @@ QValueAxis* MakeAxis() {
     a->setTickCount(2);
     a->setMinorTickCount(0);
     a->setLabelsVisible(false);
+    // One text for every (hidden) label: a new range then leaves the
+    // axis' size, and so the chart's layout, as they were.
+    a->setLabelFormat(QStringLiteral("-"));
     a->setGridLineVisible(false);
     a->setLineVisible(false);
     a->setTitleVisible(false);
     a->setVisible(false);
     a->setRange(0, 1);
     return a;
+}
+
+// A word-wrapped label whose size is cheap to ask for: it asks for the room
+// of a few words across and the height its text takes at the width it is
+// given, worked out once per text and width. A plain wrapped label lays its
+// text out again for each of the layout's questions after every change.
+class WrapLabel : public QLabel {
+public:
+    explicit WrapLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    QSize sizeHint() const override {
+        const int w = hintWidth();
+        return {w, heightForWidth(width() > w ? width() : w)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    int heightForWidth(int w) const override {
+        if (w != cachedWidth_ || text() != cachedText_) {
+            cachedWidth_ = w;
+            cachedText_ = text();
+            cachedHeight_ = QLabel::heightForWidth(w);
+        }
+        return cachedHeight_;
+    }
+
+private:
+    int hintWidth() const { return fontMetrics().averageCharWidth() * 24; }
+    mutable int cachedWidth_ = -1;
+    mutable QString cachedText_;
+    mutable int cachedHeight_ = 0;
+};
+
+// A label for figures that change with every edit: plain text on one line
+// or a few, whose size is worked out once per text from the font's advances
+// (a plain label lays its text out three times over for the layout).
+class FigureLabel : public QLabel {
+public:
+    explicit FigureLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    QSize sizeHint() const override {
+        if (!valid_ || text() != cachedText_ || font() != cachedFont_) {
+            cachedText_ = text();
+            cachedFont_ = font();
+            const QFontMetrics fm(font());
+            // A line as high as the tallest glyphs it may show (kana and
+            // kanji come from a fallback font).
+            const int lineHeight = std::max(
+                fm.height(), fm.boundingRect(QStringLiteral("動作パルス速度（）")).height());
+            const QStringList lines = cachedText_.split(QLatin1Char('\n'));
+            int w = 0;
+            for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+            const int h = lineHeight + static_cast<int>(lines.size() - 1) *
+                                           std::max(fm.lineSpacing(), lineHeight);
+            const QMargins m = contentsMargins();
+            cached_ = QSize(w + 2 * margin() + m.left() + m.right() + 1,
+                            h + 2 * margin() + m.top() + m.bottom());
+            valid_ = true;
+        }
+        return cached_;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Keeps room for a figure as wide as the sample: figures up to that
+    // width change nothing around the label.
+    void reserve(const QString& sample) {
+        setMinimumWidth(QFontMetrics(font()).horizontalAdvance(sample) + 2);
+    }
+
+private:
+    mutable bool valid_ = false;
+    mutable QString cachedText_;
+    mutable QFont cachedFont_;
+    mutable QSize cached_;
+};
+
+// A room for one label that comes and goes (shown only while it has
+// something to say). The room keeps at least its height, grows with a long
+// text, and has no layout of its own: showing or hiding the label lays out
+// nothing else (a layout would be activated up to the window).
+class LabelRoom : public QWidget {
+public:
+    LabelRoom(QLabel* label, int height, QWidget* parent)
+        : QWidget(parent), label_(label), height_(height) {
+        label->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        return std::max(height_, label_->isHidden() ? 0 : label_->heightForWidth(w));
+    }
+    QSize sizeHint() const override { return {label_->sizeHint().width(), height_}; }
+    QSize minimumSizeHint() const override { return {0, height_}; }
+
+protected:
+    bool event(QEvent* e) override {
+        // The label's text changed its size: the room's size follows.
+        if (e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+private:
+    QLabel* label_;
+    int height_;
+};
+
+// A label's text colour (a palette: cheaper to change than a style sheet).
+void SetTextColour(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
 }
 
 const QColor kGridColour(0xe4, 0xe4, 0xe4);
@@ -235,20 +346,43 @@ void PlotView::applyMargins() {
     viewport()->update();
 }
 
+void PlotView::setPhases(double accelEnd, double cruiseEnd, double end) {
+    const std::array<std::pair<double, double>, 2> phases = {{{0, accelEnd}, {cruiseEnd, end}}};
+    if (phases == phases_) return;
+    phases_ = phases;
+    viewport()->update();
+}
+
 void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->fillRect(rect, Qt::white);
     const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
     if (!plot.isValid()) return;
-    painter->setPen(QPen(kGridColour, 0));
+    // The ramps: shaded while accelerating and while decelerating; the
+    // cruise between them is left clear.
+    const double tSpan0 = timeScale_.max - timeScale_.min;
+    const QColor shades[2] = {QColor(0x1f, 0x5f, 0xbf, 28), QColor(0xc0, 0x60, 0x20, 28)};
+    for (std::size_t i = 0; i < phases_.size(); ++i) {
+        const auto [from, to] = phases_[i];
+        if (!(to > from)) continue;
+        const double x0 = plot.left() + (from - timeScale_.min) / tSpan0 * plot.width();
+        const double x1 = plot.left() + (to - timeScale_.min) / tSpan0 * plot.width();
+        painter->fillRect(QRectF(QPointF(std::max(x0, plot.left()), plot.top()),
+                                 QPointF(std::min(x1, plot.right()), plot.bottom())),
+                          shades[i]);
+    }
+    // The grid: lines one pixel wide, filled (far cheaper than stroked).
     const double tSpan = timeScale_.max - timeScale_.min;
     const double vSpan = valueScale_.max - valueScale_.min;
+    const QRect area = plot.toAlignedRect();
     for (double t : timeScale_.ticks) {
-        const double x = plot.left() + (t - timeScale_.min) / tSpan * plot.width();
-        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        const int x = static_cast<int>(
+            std::lround(plot.left() + (t - timeScale_.min) / tSpan * plot.width()));
+        painter->fillRect(QRect(x, area.top(), 1, area.height()), kGridColour);
     }
     for (double v : valueScale_.ticks) {
-        const double y = plot.bottom() - (v - valueScale_.min) / vSpan * plot.height();
-        painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        const int y = static_cast<int>(
+            std::lround(plot.bottom() - (v - valueScale_.min) / vSpan * plot.height()));
+        painter->fillRect(QRect(area.left(), y, area.width(), 1), kGridColour);
     }
 }
 
@@ -259,43 +393,48 @@ void PlotView::drawForeground(QPainter* painter, const QRectF&) {
     const int line = fm.height();
     painter->save();
     painter->setFont(font());
-    painter->setPen(QPen(kAxisColour, 0));
-    painter->drawLine(plot.bottomLeft(), plot.topLeft());
-    painter->drawLine(plot.bottomLeft(), plot.bottomRight());
     const double tSpan = timeScale_.max - timeScale_.min;
     const double vSpan = valueScale_.max - valueScale_.min;
-    // The value axis: ticks, labels right-aligned to the ticks, the title
+    // The axes and their ticks: lines one pixel wide, filled.
+    const QRect area = plot.toAlignedRect();
+    painter->fillRect(QRect(area.left(), area.top(), 1, area.height() + 1), kAxisColour);
+    painter->fillRect(QRect(area.left(), area.bottom() + 1, area.width(), 1), kAxisColour);
+    for (const Label& l : valueLabels_) {
+        const int y = static_cast<int>(
+            std::lround(plot.bottom() - (l.value - valueScale_.min) / vSpan * plot.height()));
+        painter->fillRect(QRect(area.left() - kTickLength, y, kTickLength, 1), kAxisColour);
+    }
+    for (const Label& l : timeLabels_) {
+        const int x = static_cast<int>(
+            std::lround(plot.left() + (l.value - timeScale_.min) / tSpan * plot.width()));
+        painter->fillRect(QRect(x, area.bottom() + 1, 1, kTickLength), kAxisColour);
+    }
+    // The value labels right-aligned to their ticks, the value axis' title
     // turned upright along the left edge.
+    painter->setPen(kTextColour);
     for (const Label& l : valueLabels_) {
         const double y = plot.bottom() - (l.value - valueScale_.min) / vSpan * plot.height();
-        painter->setPen(QPen(kAxisColour, 0));
-        painter->drawLine(QPointF(plot.left() - kTickLength, y), QPointF(plot.left(), y));
-        painter->setPen(kTextColour);
         const QSizeF size = l.text.size();
         painter->drawStaticText(
             QPointF(plot.left() - kTickLength - 2 - size.width(), y - size.height() / 2), l.text);
     }
-    painter->setPen(kTextColour);
     painter->save();
     painter->translate(kPad, plot.center().y() + valueTitle_.size().width() / 2);
     painter->rotate(-90);
     painter->drawStaticText(QPointF(0, 0), valueTitle_);
     painter->restore();
-    // The time axis: ticks always, labels and title where shown.
-    for (const Label& l : timeLabels_) {
-        const double x = plot.left() + (l.value - timeScale_.min) / tSpan * plot.width();
-        painter->setPen(QPen(kAxisColour, 0));
-        painter->drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
-        if (!timeLabelsShown_) continue;
-        painter->setPen(kTextColour);
-        const QSizeF size = l.text.size();
-        painter->drawStaticText(QPointF(x - size.width() / 2, plot.bottom() + kTickLength + 2),
-                                l.text);
-    }
-    if (timeLabelsShown_)
+    // The time labels and title where shown.
+    if (timeLabelsShown_) {
+        for (const Label& l : timeLabels_) {
+            const double x = plot.left() + (l.value - timeScale_.min) / tSpan * plot.width();
+            const QSizeF size = l.text.size();
+            painter->drawStaticText(QPointF(x - size.width() / 2, plot.bottom() + kTickLength + 2),
+                                    l.text);
+        }
         painter->drawStaticText(QPointF(plot.center().x() - timeTitle_.size().width() / 2,
                                         plot.bottom() + kTickLength + 2 + line + kPad),
                                 timeTitle_);
+    }
     // The title above the plot, the legend line at its right.
     QFont bold = font();
     bold.setBold(true);
@@ -370,12 +509,20 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     txtStopRate_ = addNumberBox("txtStopRate", 7);
     txtAccel_ = addNumberBox("txtAccel", 8);
     txtDecel_ = addNumberBox("txtDecel", 8);
-    lblAccelInfo_ = new QLabel(fraSpeed);
+    // The ramps' figures, the widest beside the boxes, keep room for their
+    // usual width (an S-curve's adds its peak).
+    const QString rampSample =
+        QStringLiteral("9,999.9 ms, 99,999 pps/s = 9,999.999 回転/s²（最大 9,999.999 回転/s²）");
+    auto* accelInfo = new FigureLabel(fraSpeed);
+    accelInfo->reserve(rampSample);
+    lblAccelInfo_ = accelInfo;
     lblAccelInfo_->setObjectName(QStringLiteral("lblAccelInfo"));
-    lblDecelInfo_ = new QLabel(fraSpeed);
+    auto* decelInfo = new FigureLabel(fraSpeed);
+    decelInfo->reserve(rampSample);
+    lblDecelInfo_ = decelInfo;
     lblDecelInfo_->setObjectName(QStringLiteral("lblDecelInfo"));
     auto unitsLabel = [fraSpeed](const char* name) {
-        auto* l = new QLabel(fraSpeed);
+        auto* l = new FigureLabel(fraSpeed);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -388,15 +535,17 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     addRow("加速パルス数", txtAccel_, nullptr, lblAccelInfo_);
     addRow("減速パルス数", txtDecel_, &lblDecel_, lblDecelInfo_);
     // What the rate registers allow around these rates.
-    lblRateHints_ = new QLabel(fraSpeed);
+    lblRateHints_ = new WrapLabel(fraSpeed);
     lblRateHints_->setObjectName(QStringLiteral("lblRateHints"));
-    lblRateHints_->setWordWrap(true);
     // Room kept for the hints (and the other figures below that come and
     // go with the values): the window keeps its size while typing, so an
     // edit repaints what changed, not the whole window.
     lblRateHints_->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    lblRateHints_->setStyleSheet(QStringLiteral("color: #505050;"));
+    SetTextColour(lblRateHints_, QColor(0x50, 0x50, 0x50));
     speed->addWidget(lblRateHints_, row++, 0, 1, 3);
+    // The figures beside the boxes take the room that is left: the boxes
+    // keep their width whether or not a figure is shown.
+    speed->setColumnStretch(2, 1);
     left->addWidget(fraSpeed);
 
     // Travel.
@@ -428,7 +577,9 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         label->setBuddy(box);
     };
     positionBox("txtTravel", txtTravel_, "lblTravel", lblTravel_);
-    lblTravelPulses_ = new QLabel(fraTravel);
+    auto* travelPulses = new FigureLabel(fraTravel);
+    travelPulses->reserve(QStringLiteral("= -9,999,999,999 パルス"));
+    lblTravelPulses_ = travelPulses;
     lblTravelPulses_->setObjectName(QStringLiteral("lblTravelPulses"));
     travel->addWidget(lblTravel_, 2, 0);
     travel->addWidget(txtTravel_, 2, 1);
@@ -438,9 +589,10 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     positionBox("txtStartPosition", txtStartPosition_, "lblStartPosition", lblStartPosition_);
     travel->addWidget(lblStartPosition_, 3, 0);
     travel->addWidget(txtStartPosition_, 3, 1);
-    lblMoveUnit_ = new QLabel(fraTravel);
+    lblMoveUnit_ = new FigureLabel(fraTravel);
     lblMoveUnit_->setObjectName(QStringLiteral("lblMoveUnit"));
     travel->addWidget(lblMoveUnit_, 4, 0, 1, 3);
+    travel->setColumnStretch(2, 1);
     left->addWidget(fraTravel);
 
     // The travel unit from the mechanics.
@@ -489,9 +641,8 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     calc->addWidget(txtGearRatio_, 1, 1);
     calc->addWidget(lblLead_, 2, 0);
     calc->addWidget(txtLead_, 2, 1);
-    lblUnitCalc_ = new QLabel(fraUnitCalc);
+    lblUnitCalc_ = new WrapLabel(fraUnitCalc);
     lblUnitCalc_->setObjectName(QStringLiteral("lblUnitCalc"));
-    lblUnitCalc_->setWordWrap(true);
     lblUnitCalc_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
     calc->addWidget(lblUnitCalc_, 3, 0, 1, 3);
     left->addWidget(fraUnitCalc);
@@ -500,43 +651,46 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     auto* fraResult = new QGroupBox(QStringLiteral("結果"), this);
     fraResult->setObjectName(QStringLiteral("fraResult"));
     auto* result = new QVBoxLayout(fraResult);
-    lblTotalTime_ = new QLabel(fraResult);
+    lblTotalTime_ = new FigureLabel(fraResult);
     lblTotalTime_->setObjectName(QStringLiteral("lblTotalTime"));
-    lblReachedRate_ = new QLabel(fraResult);
+    lblReachedRate_ = new WrapLabel(fraResult);
     lblReachedRate_->setObjectName(QStringLiteral("lblReachedRate"));
-    lblReachedRate_->setWordWrap(true);
     lblReachedRate_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
-    lblCommands_ = new QLabel(fraResult);
+    lblCommands_ = new FigureLabel(fraResult);
     lblCommands_->setObjectName(QStringLiteral("lblCommands"));
     lblCommands_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCommands_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // As high with the commands as without them.
+    int commandsHeight = 0;
+    for (const char* sample : {"コマンド1: -\nコマンド2: -",
+                               "コマンド1: 0123456789ABCDEF\nコマンド2: 0123456789ABCDEF"}) {
+        lblCommands_->setText(QString::fromUtf8(sample));
+        commandsHeight = std::max(commandsHeight, lblCommands_->sizeHint().height());
+    }
+    lblCommands_->clear();
+    lblCommands_->setMinimumHeight(commandsHeight + 1);
     result->addWidget(lblTotalTime_);
     result->addWidget(lblReachedRate_);
     result->addWidget(lblCommands_);
     left->addWidget(fraResult);
 
-    lblError_ = new QLabel(this);
+    lblError_ = new WrapLabel(this);
     lblError_->setObjectName(QStringLiteral("lblError"));
-    lblError_->setWordWrap(true);
-    lblError_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    SetTextColour(lblError_, QColor(0xc0, 0, 0));
     lblError_->setMinimumHeight(fontMetrics().height() * 3);
     lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(lblError_);
-    lblWarning_ = new QLabel(this);
+    lblWarning_ = new WrapLabel(this);
     lblWarning_->setObjectName(QStringLiteral("lblWarning"));
-    lblWarning_->setWordWrap(true);
-    lblWarning_->setStyleSheet(QStringLiteral("color: #a05a00;"));
+    SetTextColour(lblWarning_, QColor(0xa0, 0x5a, 0));
     lblWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* warningRoom = new QWidget(this);
-    auto* warningLayout = new QVBoxLayout(warningRoom);
-    warningLayout->setContentsMargins(0, 0, 0, 0);
-    warningLayout->addWidget(lblWarning_);
-    warningRoom->setMinimumHeight(fontMetrics().lineSpacing() * 2);
-    left->addWidget(warningRoom);
-    lblBlock_ = new QLabel(this);
+    left->addWidget(new LabelRoom(lblWarning_, fontMetrics().lineSpacing() * 2, this));
+    lblBlock_ = new WrapLabel(this);
     lblBlock_->setObjectName(QStringLiteral("lblBlock"));
-    lblBlock_->setWordWrap(true);
-    lblBlock_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    SetTextColour(lblBlock_, QColor(0xc0, 0, 0));
+    QFont blockFont = lblBlock_->font();
+    blockFont.setBold(true);
+    lblBlock_->setFont(blockFont);
     lblBlock_->hide();
     left->addWidget(lblBlock_);
     left->addStretch(1);
@@ -595,25 +749,6 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         s->attachAxis(view->timeAxis());
         s->attachAxis(view->valueAxis());
     };
-    // The ramps marked on every plot: shaded while accelerating and while
-    // decelerating; the cruise between them is left clear. They lie under
-    // the curves.
-    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
-        for (int phase = 0; phase < 2; ++phase) {
-            PhaseBand band;
-            band.upper = new QLineSeries(view->chart());
-            band.lower = new QLineSeries(view->chart());
-            band.area = new QAreaSeries(band.upper, band.lower);
-            band.area->setName(phase == 0 ? QStringLiteral("加速") : QStringLiteral("減速"));
-            band.area->setPen(Qt::NoPen);
-            band.area->setBrush(phase == 0 ? QColor(0x1f, 0x5f, 0xbf, 28)
-                                           : QColor(0xc0, 0x60, 0x20, 28));
-            attach(view, band.area);
-            band.view = view;
-            band.phase = phase;
-            bands_.push_back(band);
-        }
-    }
     attach(chtVelocity_, velocitySeries_);
     attach(chtVelocity_, topRateSeries_);
     attach(chtPosition_, positionSeries_);
@@ -622,7 +757,7 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     // last one only.
     chtVelocity_->setTimeLabelsShown(false);
     chtPosition_->setTimeLabelsShown(false);
-    lblReadout_ = new QLabel(this);
+    lblReadout_ = new FigureLabel(this);
     lblReadout_->setObjectName(QStringLiteral("lblReadout"));
     lblReadout_->setMinimumHeight(fontMetrics().height() + 4);
     for (QChartView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
@@ -630,20 +765,14 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
     }
-    lblPlotNote_ = new QLabel(this);
+    lblPlotNote_ = new WrapLabel(this);
     lblPlotNote_->setObjectName(QStringLiteral("lblPlotNote"));
-    lblPlotNote_->setWordWrap(true);
-    lblPlotNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    SetTextColour(lblPlotNote_, QColor(0xc0, 0, 0));
     lblPlotNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPlotNote_->hide();
     // The note has its room kept above the plots, so that showing it never
     // resizes them (a resize lays the three plots out again).
-    auto* noteRoom = new QWidget(this);
-    auto* noteLayout = new QVBoxLayout(noteRoom);
-    noteLayout->setContentsMargins(0, 0, 0, 0);
-    noteLayout->addWidget(lblPlotNote_);
-    noteRoom->setFixedHeight(fontMetrics().lineSpacing() * 2 + 2);
-    plots->addWidget(noteRoom);
+    plots->addWidget(new LabelRoom(lblPlotNote_, fontMetrics().lineSpacing() * 2 + 2, this));
     plots->addWidget(chtVelocity_, 1);
     plots->addWidget(chtPosition_, 1);
     plots->addWidget(chtAcceleration_, 1);
@@ -918,10 +1047,10 @@ void GraphEditor::updatePlot() {
             top = {QPointF(0, static_cast<double>(design_.topRate)),
                    QPointF(tEnd, static_cast<double>(design_.topRate))};
     }
-    velocitySeries_->replace(v);
-    positionSeries_->replace(x);
-    accelerationSeries_->replace(a);
-    topRateSeries_->replace(top);
+    // The series go empty while the axes take their new ranges, so that each
+    // is laid out once, at its new scale (not once per change).
+    for (QLineSeries* s : {velocitySeries_, positionSeries_, accelerationSeries_, topRateSeries_})
+        if (s->count() > 0) s->replace(QList<QPointF>{});
     chtVelocity_->setLegend(top.isEmpty() ? QString() : topRateSeries_->name(),
                             topRateSeries_->pen());
     chtVelocity_->setRanges(0, tEnd, 0, vMax * 1.08);
@@ -933,27 +1062,23 @@ void GraphEditor::updatePlot() {
     const double aPad = (aMax - aMin) * 0.08;
     chtAcceleration_->setRanges(0, tEnd, aMin - aPad, aMax + aPad);
     // One left edge for the three plots, so that their time scales line up.
-    int room = 0;
+    // It only moves out, in steps of 8: the plots do not shift sideways
+    // while a value is typed.
+    int room = chtVelocity_->leftRoom();
     for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
-        room = std::max(room, view->valueLabelsWidth());
-    room = (room + 7) / 8 * 8;  // steps of 8: a little change moves nothing
+        room = std::max(room, (view->valueLabelsWidth() + 7) / 8 * 8);
     for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) view->setLeftRoom(room);
+    velocitySeries_->replace(v);
+    positionSeries_->replace(x);
+    accelerationSeries_->replace(a);
+    topRateSeries_->replace(top);
 
-    // The ramps' bands, as high as each plot.
+    // The ramps marked on every plot (drawn by the views under the curves).
     const double t1 = show ? profile_.accelTime : 0;
     const double t2 = show ? profile_.accelTime + profile_.cruiseTime : 0;
     const double t3 = show ? profile_.totalTime() : 0;
-    for (const PhaseBand& b : bands_) {
-        const double from = b.phase == 0 ? 0 : t2, to = b.phase == 0 ? t1 : t3;
-        const double lo = b.view->valueScale().min, hi = b.view->valueScale().max;
-        if (to > from) {
-            b.upper->replace({QPointF(from, hi), QPointF(to, hi)});
-            b.lower->replace({QPointF(from, lo), QPointF(to, lo)});
-        } else {
-            b.upper->clear();
-            b.lower->clear();
-        }
-    }
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
+        view->setPhases(t1, t2, t3);
     shownDesign_ = design_;
     shownProfile_ = profile_;
 }
@@ -1058,7 +1183,8 @@ void GraphEditor::updateUnits() {
     }
     unitCalcDiffers_ = calc > 0 && std::fabs(calc - ppu) > 1e-9;
     lblUnitCalc_->setText(text);
-    lblUnitCalc_->setStyleSheet(unitCalcDiffers_ ? QStringLiteral("color: #a05a00;") : QString());
+    SetTextColour(lblUnitCalc_,
+                  unitCalcDiffers_ ? QColor(0xa0, 0x5a, 0) : palette().color(QPalette::WindowText));
 
     // Rates beside pps.
     const bool show = parsed_;

@@ -10,12 +10,12 @@
 #include <QStaticText>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "graph/motion_design.h"
 #include "model/graph_params.h"
 
-class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -60,9 +60,14 @@ public:
     void setTimeLabelsShown(bool shown);
     // One legend line at the top right ("" for none).
     void setLegend(const QString& text, const QPen& pen);
+    // The ramps, shaded: accelerating from 0 to accelEnd, decelerating from
+    // cruiseEnd to end (an empty span for none).
+    void setPhases(double accelEnd, double cruiseEnd, double end);
+    const std::array<std::pair<double, double>, 2>& phases() const { return phases_; }
     // The room the value labels need left of the plot, and the room given.
     int valueLabelsWidth() const { return valueLabelsWidth_; }
     void setLeftRoom(int width);
+    int leftRoom() const { return leftRoom_; }
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
@@ -87,6 +92,7 @@ private:
     QStaticText valueTitle_;
     QStaticText legend_;
     QPen legendPen_;
+    std::array<std::pair<double, double>, 2> phases_{};
     bool timeLabelsShown_ = true;
     int valueLabelsWidth_ = 0;
     int leftRoom_ = 0;
@@ -216,14 +222,6 @@ private:
     QLabel* lblReadout_ = nullptr;
     PlotView* chtAcceleration_ = nullptr;
     QLineSeries* accelerationSeries_ = nullptr;
-    struct PhaseBand {
-        QLineSeries* upper = nullptr;
-        QLineSeries* lower = nullptr;
-        QAreaSeries* area = nullptr;
-        PlotView* view = nullptr;
-        int phase = 0;  // 0 acceleration, 1 deceleration
-    };
-    std::vector<PhaseBand> bands_;
     lintor::MotionDesign shownDesign_;
     lintor::MotionProfile shownProfile_;
     QLabel* lblWarning_ = nullptr;

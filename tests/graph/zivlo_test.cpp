@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QAbstractSeries>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -506,11 +505,12 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_NEAR(up, 1.5 * 6000, 1) << "S-curve peak";
     EXPECT_NEAR(down, -1.5 * 6000, 1);
     // Every plot marks the two ramps.
-    auto* chart = Find<QChartView>(e, "chtAcceleration")->chart();
-    int bands = 0;
-    for (QAbstractSeries* s : chart->series())
-        bands += s->type() == QAbstractSeries::SeriesTypeArea;
-    EXPECT_EQ(bands, 2);
+    const lintor::MotionProfile& p = e->profile();
+    for (const char* name : {"chtVelocity", "chtPosition", "chtAcceleration"}) {
+        const auto& phases = Find<PlotView>(e, name)->phases();
+        EXPECT_EQ(phases[0], std::make_pair(0.0, p.accelTime)) << name;
+        EXPECT_EQ(phases[1], std::make_pair(p.accelTime + p.cruiseTime, p.totalTime())) << name;
+    }
 
     // The hover read-out names the phase, the time, the position, the
     // speed and the acceleration.
