@@ -249,6 +249,9 @@ PlotView::PlotView(const QString& title, const QString& timeTitle, const QString
       timeTitle_(timeTitle),
       valueTitle_(valueTitle) {
     QChart* c = chart();
+    // The view draws its own legend line: the chart's legend is kept out of
+    // its layout, so that a change of series lays out nothing.
+    c->legend()->detachFromChart();
     c->legend()->hide();
     c->setBackgroundVisible(false);
     c->setAnimationOptions(QChart::NoAnimation);
@@ -260,6 +263,10 @@ PlotView::PlotView(const QString& title, const QString& timeTitle, const QString
         t->setTextFormat(Qt::PlainText);
     setRenderHint(QPainter::Antialiasing, false);
     setBackgroundBrush(Qt::white);
+    // The background (the grid and the ramps) is drawn again only when it
+    // changes; an edit that leaves the scales as they were reuses it.
+    setCacheMode(QGraphicsView::CacheBackground);
+    connect(c, &QChart::plotAreaChanged, this, [this] { resetCachedContent(); });
     timeScale_ = AxisScale::For(0, 1);
     valueScale_ = AxisScale::For(0, 1);
     timeLabels_ = Labels(timeScale_);
@@ -280,6 +287,7 @@ std::vector<PlotView::Label> PlotView::Labels(const AxisScale& s) {
 
 void PlotView::setRanges(double tMin, double tMax, double vMin, double vMax) {
     const AxisScale t = AxisScale::For(tMin, tMax), v = AxisScale::For(vMin, vMax);
+    if (t.ticks != timeScale_.ticks || v.ticks != valueScale_.ticks) resetCachedContent();
     if (t.ticks != timeScale_.ticks) {
         timeScale_ = t;
         timeLabels_ = Labels(t);
@@ -350,6 +358,7 @@ void PlotView::setPhases(double accelEnd, double cruiseEnd, double end) {
     const std::array<std::pair<double, double>, 2> phases = {{{0, accelEnd}, {cruiseEnd, end}}};
     if (phases == phases_) return;
     phases_ = phases;
+    resetCachedContent();
     viewport()->update();
 }
 
