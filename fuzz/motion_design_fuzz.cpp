@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "graph/motion_design.h"
+#include "zivlo/motion_design.h"
 
 using namespace lintor;
 

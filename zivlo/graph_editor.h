@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "graph/motion_design.h"
 #include "model/graph_params.h"
+#include "zivlo/motion_design.h"
 
 class QChart;
 class QChartView;

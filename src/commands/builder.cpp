@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "commands/controller_command.h"
 #include "commands/conversions.h"
 #include "commands/key_filters.h"
 
@@ -170,120 +171,118 @@ void SetFrameOption(CommandDialog& dialog, int frame, int choice) {
 
 void SetParameter(CommandDialog& dialog, const std::string& text, int16_t moveUnit,
                   bool relativeTravel) {
-    // Characters are counted from 1. A field is taken only when it is all
-    // hexadecimal digits; otherwise its entry keeps what the setup gave it.
-    auto field = [&](std::size_t from, std::size_t length) -> std::optional<uint64_t> {
-        if (text.size() < from - 1 + length) return std::nullopt;
-        return HexValue(std::string_view(text).substr(from - 1, length));
-    };
-    const auto code = text.size() > 3 ? field(3, 2) : std::nullopt;
+    // A field is taken only when it is all hexadecimal digits; otherwise its
+    // entry keeps what the setup gave it.
+    namespace S = CommandSpans;
+    const CommandText command(text);
+    const auto code = command.code();
     if (!code) {
         SelectEntry(dialog, 0, moveUnit);
         return;
     }
-    if (!SelectCommand(dialog, static_cast<int>(*code), moveUnit)) return;
+    if (!SelectCommand(dialog, *code, moveUnit)) return;
 
     CommandForm& form = dialog.form;
     const std::size_t length = text.size();
+    // The length that holds a field whole.
+    auto holds = [](CommandSpan s) { return s.at + s.width; };
     auto loadDirection = [&] {
-        if (const auto bits = field(5, 2))
-            form.direction = (*bits & CommandOption::DirectionCcw) ? 1 : 0;
+        if (const auto ccw = command.ccw()) form.direction = *ccw ? 1 : 0;
     };
     auto loadRate = [&] {
-        if (const auto reg = field(7, 4)) {
-            form.data[0] = *reg == 0 ? std::string(kRateLength, '0')
-                                     : std::to_string(RegisterToRate(static_cast<uint16_t>(*reg)));
+        if (const auto reg = command.rate()) {
+            form.data[0] =
+                *reg == 0 ? std::string(kRateLength, '0') : std::to_string(RegisterToRate(*reg));
         }
     };
-    auto loadOverride = [&](std::size_t from) {
+    auto loadOverride = [&](CommandSpan position) {
         SetOverrideChecked(dialog, true);
-        const auto bits = field(from, 8);
-        form.overrideText = bits ? std::to_string(SignedPositionValue(static_cast<uint32_t>(*bits)))
-                                 : OverrideInitialText;
+        const auto bits = command.field(position);
+        form.overrideText = bits ? std::to_string(SignedPositionValue(*bits)) : OverrideInitialText;
     };
     // A rate of 0 leaves the initial setting's box as it is.
-    auto loadNonZeroRate = [&](std::size_t from, std::size_t box) {
-        const auto reg = field(from, 4);
+    auto loadNonZeroRate = [&](CommandSpan rate, std::size_t box) {
+        const auto reg = command.field(rate);
         if (reg && *reg != 0)
             form.data[box] = std::to_string(RegisterToRate(static_cast<uint16_t>(*reg)));
     };
-    auto loadCount = [&](std::size_t from, std::size_t box) {
-        if (const auto count = field(from, 6)) form.data[box] = std::to_string(*count);
+    auto loadCount = [&](CommandSpan count, std::size_t box) {
+        if (const auto value = command.field(count)) form.data[box] = std::to_string(*value);
     };
 
     switch (*code) {
         case 0x80:
         case 0x81:
-            if (length < 14) {
+            if (length < holds(S::Position)) {
                 SetOverrideChecked(dialog, false);
             } else {
-                loadOverride(7);
+                loadOverride(S::Position);
             }
             break;
         case 0x82:
         case 0x83: {
-            if (length < 18) return;
+            if (length < holds(S::Travel)) return;
             loadDirection();
             loadRate();
-            const auto high = field(11, 4);
-            const auto low = field(15, 4);
-            if (high && low) {
-                form.data[1] = std::to_string(TravelPulsesValue(
-                    static_cast<uint16_t>(*high), static_cast<uint16_t>(*low), relativeTravel));
+            if (const auto travel = command.travel()) {
+                form.data[1] = std::to_string(
+                    TravelPulsesValue(static_cast<uint16_t>(*travel >> 16),
+                                      static_cast<uint16_t>(*travel), relativeTravel));
                 LinkTravelBoxes(dialog, 1, moveUnit);
             }
             break;
         }
         case 0x84:
-            if (length < 6) return;
+            if (length < holds(S::Option)) return;
             loadDirection();
             break;
         case 0x85:
         case 0x86:
         case 0x10:
         case 0x11:
-            if (length < 10) return;
+            if (length < holds(S::Rate)) return;
             loadDirection();
             loadRate();
             break;
         case 0x87:
         case 0x88:
-            if (length < 10) return;
+            if (length < holds(S::Rate)) return;
             loadDirection();
             loadRate();
-            if (length < 18) {
+            if (length < holds(S::SpeedPosition)) {
                 SetOverrideChecked(dialog, false);
             } else {
-                loadOverride(11);
+                loadOverride(S::SpeedPosition);
             }
             break;
         case 0x43:
-            if (length < 14) return;
-            if (IsHexText(std::string_view(text).substr(10))) {
-                const auto bits = field(7, 8);
+            if (length < holds(S::Position)) return;
+            // Characters 11 on: the position's second half and whatever follows.
+            if (IsHexText(std::string_view(text).substr(S::Position.at + 4))) {
+                const auto bits = command.field(S::Position);
                 if (!bits) return;  // unreadable: loading ends here
-                form.data[0] = std::to_string(SignedPositionValue(static_cast<uint32_t>(*bits)));
+                form.data[0] = std::to_string(SignedPositionValue(*bits));
             } else {
                 form.data[0] = "0";
             }
             break;
         case 0x00: {
-            const auto bits = field(5, 2);
+            const auto bits = command.option();
             if (bits) SetFrameOption(dialog, 0, (*bits & CommandOption::SCurve) ? 1 : 0);
             if (bits && (*bits & CommandOption::SeparateTables)) {
                 SetFrameOption(dialog, 1, 1);
-                if (length < 30) return;
-                loadNonZeroRate(7, 0);
-                loadNonZeroRate(11, 2);
-                loadNonZeroRate(15, 1);
-                loadCount(19, 3);
-                loadCount(25, 4);
+                if (length < holds(S::DecelCount)) return;
+                loadNonZeroRate(S::Rate, 0);
+                loadNonZeroRate(S::StopRate, 2);
+                loadNonZeroRate(S::HighRate(true), 1);
+                loadCount(S::AccelCount(true), 3);
+                loadCount(S::DecelCount, 4);
             } else {
                 SetFrameOption(dialog, 1, 0);
-                if (length < 20) return;
-                loadNonZeroRate(7, 0);
-                loadNonZeroRate(11, 1);
-                loadCount(15, 3);
+                if (length < holds(S::AccelCount(false))) return;
+                loadNonZeroRate(S::Rate, 0);
+                loadNonZeroRate(S::HighRate(false), 1);
+                loadCount(S::AccelCount(false), 3);
             }
             break;
         }

@@ -1,6 +1,6 @@
 #include "commands/decode.h"
 
-#include "base/text_util.h"
+#include "commands/controller_command.h"
 
 namespace lintor {
 
@@ -62,13 +62,7 @@ std::string CommandToStr(const std::string& command) {
     if (command.size() < 4) return "Unknown";
     // The code pair is read as a hexadecimal number that ends at the first
     // character that is not a hexadecimal digit.
-    int code = 0;
-    for (std::size_t i = 2; i < 4; ++i) {
-        const int d = text::hexValue(command[i]);
-        if (d < 0) break;
-        code = code * 16 + d;
-    }
-    return DecodeCommand(code);
+    return DecodeCommand(CommandText(command).nameCode());
 }
 
 }  // namespace lintor

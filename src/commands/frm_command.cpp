@@ -242,7 +242,7 @@ QWidget* frmCommand::besideWindow() const {
     if (ctx_.link.mode() == Mode::Set) {
         DetailedSettingsWindow* settings = ctx_.windows->frmORVO.loaded();
         EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
-        if (IsInitialSettingList(dialog_.entries) && settings && settings->widget()->isVisible()) {
+        if (IsInitialSettingList(dialog_.entries) && settings && settings->IsShown()) {
             return settings->widget();
         }
         if (editor) return editor->widget();

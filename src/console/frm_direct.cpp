@@ -323,14 +323,11 @@ void frmDirect::resizeEvent(QResizeEvent* event) {
 // Load: just below the main window's outer frame, at its left edge; the
 // builder beside it follows once the window manager has framed the console.
 void frmDirect::placeBelowMain() {
-    if (!ctx_.mainFrame) return;
-    PlaceWindow(
-        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent,
-        [this] {
-            CommandBuilderWindow* builder =
-                ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
-            if (builder && builder->widget()->isVisible()) builder->SetPosition();
-        });
+    if (!ctx_.parent) return;
+    PlaceBelow(ctx_.parent, [this] {
+        CommandBuilderWindow* builder = ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
+        if (builder && builder->IsShown()) builder->SetPosition();
+    });
 }
 
 // No close box: only the mode change hides the console.

@@ -4,6 +4,8 @@
 
 #include "base/number_format.h"
 #include "base/text_util.h"
+#include "commands/catalogue.h"
+#include "commands/controller_command.h"
 
 namespace lintor {
 namespace {
@@ -45,8 +47,10 @@ const EditorKindLayout& KindLayoutFor(int kind) {
 }
 
 std::string JogCommand(int working, int direction) {
-    std::string c = working == 1 ? "0485" : "0486";
-    return c + (direction == 1 ? "400000" : "000000");
+    ControllerCommand c;  // rate register 0
+    c.code = working == 1 ? 0x85 : 0x86;
+    c.option = direction == 1 ? CommandOption::DirectionCcw : 0;
+    return c.Format();
 }
 
 bool ParameterTakesDecimal(int kind) {
@@ -133,12 +137,9 @@ void ReadEvent(EventForm& f, const EventTable& events, int n) {
     f.optWorking = 0;
     f.optDirection = 0;
     if (e.Category == static_cast<uint8_t>(EventCategory::Jog)) {
-        const std::string& jog = e.Commands[1];
-        if (jog.size() > 3 && text::hexByteAt(jog, 2) == 0x85) f.optWorking = 1;
-        if (jog.size() > 5) {
-            int option = text::hexByteAt(jog, 4);
-            if (option >= 0 && (option & 0x40)) f.optDirection = 1;
-        }
+        const CommandText jog(e.Commands[1]);
+        if (jog.code() == 0x85) f.optWorking = 1;
+        if (jog.ccw().value_or(false)) f.optDirection = 1;
     }
 
     f.txtComment = e.Comment;

@@ -17,7 +17,6 @@
 
 #include "commands/key_filters.h"
 #include "files/cp932.h"
-#include "sync/editor_sync.h"
 #include "ui/line_filter.h"
 #include "ui/ui_setup.h"
 #include "ui/window_place.h"
@@ -180,8 +179,7 @@ frmEvents::frmEvents(WindowContext& context)
                                             ReturnDialogWindow* rd =
                                                 ctx_.windows ? ctx_.windows->frmOrigin.loaded()
                                                              : nullptr;
-                                            if (rd && rd->widget()->isVisible())
-                                                rd->widget()->raise();
+                                            if (rd) rd->RaiseIfShown();
                                         }});
 
     connect(cmdBack_, &QPushButton::clicked, this, &frmEvents::cmdBackClick);
@@ -218,14 +216,12 @@ frmEvents::frmEvents(WindowContext& context)
 // Load: the top edge just below the main window's outer frame; the tool
 // windows beside the editor follow once the window manager has framed it.
 void frmEvents::placeBelowMain() {
-    if (!ctx_.mainFrame) return;
-    PlaceWindow(
-        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent,
-        [this] {
-            if (CommandBuilderWindow* b = visibleBuilder()) b->SetPosition();
-            ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
-            if (rd && rd->widget()->isVisible()) rd->SetPosition();
-        });
+    if (!ctx_.parent) return;
+    PlaceBelow(ctx_.parent, [this] {
+        if (CommandBuilderWindow* b = visibleBuilder()) b->SetPosition();
+        ReturnDialogWindow* rd = ctx_.windows ? ctx_.windows->frmOrigin.loaded() : nullptr;
+        if (rd && rd->IsShown()) rd->SetPosition();
+    });
 }
 
 void frmEvents::showEvent(QShowEvent* event) {
@@ -323,7 +319,7 @@ const EventForm& frmEvents::form() {
 
 CommandBuilderWindow* frmEvents::visibleBuilder() {
     CommandBuilderWindow* b = ctx_.windows ? ctx_.windows->frmCommand.loaded() : nullptr;
-    return b && b->widget()->isVisible() ? b : nullptr;
+    return b && b->IsShown() ? b : nullptr;
 }
 
 // The tool window the kind wants beside the editor; the others hidden.
@@ -332,25 +328,23 @@ void frmEvents::applyToolWindows() {
     if (form_.tool == ToolWindow::Builder) {
         cmdListClick();
         if (CommandBuilderWindow* b = ctx_.windows->builder()) {
-            b->widget()->setAttribute(Qt::WA_ShowWithoutActivating);
-            b->widget()->show();
-            b->widget()->raise();
+            b->ShowInactive();
             b->SetPosition();  // its frame is known once shown
         }
     } else if (CommandBuilderWindow* b = ctx_.windows->frmCommand.loaded()) {
-        b->widget()->hide();
+        b->Hide();
     }
     if (form_.tool == ToolWindow::ReturnDialog) {
         cmdOriginClick();
     } else if (ReturnDialogWindow* rd = ctx_.windows->frmOrigin.loaded()) {
-        rd->widget()->hide();
+        rd->Hide();
     }
 }
 
 void frmEvents::hideToolWindows() {
     if (!ctx_.windows) return;
-    if (CommandBuilderWindow* b = ctx_.windows->frmCommand.loaded()) b->widget()->hide();
-    if (ReturnDialogWindow* rd = ctx_.windows->frmOrigin.loaded()) rd->widget()->hide();
+    if (CommandBuilderWindow* b = ctx_.windows->frmCommand.loaded()) b->Hide();
+    if (ReturnDialogWindow* rd = ctx_.windows->frmOrigin.loaded()) rd->Hide();
 }
 
 void frmEvents::hideAll() {
@@ -396,8 +390,11 @@ void frmEvents::WriteEvent() {
     eventStored(ctx_.state.gintEventNo);
 }
 
+// The event list renders the stored event's row again.
 void frmEvents::eventStored(int eventNo) {
-    if (ctx_.onEventStored) ctx_.onEventStored(eventNo);
+    if (EventListWindow* list = ctx_.windows ? ctx_.windows->frmRegist.loaded() : nullptr) {
+        list->ReadEvent(eventNo);
+    }
 }
 
 void frmEvents::ControlsEnabled(bool on) {
@@ -474,7 +471,10 @@ void frmEvents::cmdRegistClick() {
     ControlsEnabled(false);
     collect();
     const int n = ctx_.state.gintEventNo;
-    RegistFromEditor(form_, ctx_.state, n, ctx_.link, ctx_.op);
+    if (ctx_.actions && n >= 1 && n <= MaxEventNo) {
+        ctx_.actions->RegistEditedEvent(n, FormToRecord(form_, ctx_.state.gtypConfig));
+        lintor::ReadEvent(form_, ctx_.state.gtypEvents, n);
+    }
     ControlsEnabled(true);
     display();
     markLoaded();
@@ -486,7 +486,11 @@ void frmEvents::cmdRegistClick() {
 void frmEvents::cmdRunClick() {
     ControlsEnabled(false);
     collect();
-    RunFromEditor(form_, ctx_.state, ctx_.state.gintEventNo, ctx_.link, ctx_.op);
+    const int n = ctx_.state.gintEventNo;
+    if (ctx_.actions && n >= 1 && n <= MaxEventNo) {
+        ctx_.actions->RunEditedEvent(n);
+        lintor::ReadEvent(form_, ctx_.state.gtypEvents, n);  // edits not stored are dropped
+    }
     ControlsEnabled(true);
     display();
     markLoaded();
@@ -508,9 +512,7 @@ void frmEvents::cmdOriginClick() {
     if (!rd) return;
     rd->ReadSetting(fromQt(txtParameter_->text()));
     rd->SetPosition();
-    rd->widget()->setAttribute(Qt::WA_ShowWithoutActivating);
-    rd->widget()->show();
-    rd->widget()->raise();
+    rd->ShowInactive();
 }
 
 // Choosing another kind lays the form out afresh; a click on the kind

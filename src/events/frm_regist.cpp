@@ -14,9 +14,6 @@
 #include <cstring>
 
 #include "files/event_file_commands.h"
-#include "sync/acquisition.h"
-#include "sync/ask_user.h"
-#include "sync/registration.h"
 #include "ui/ui_setup.h"
 #include "ui/window_place.h"
 
@@ -52,12 +49,12 @@ QString frmRegist::NewTitle() {
     return kTitlePrefix + "(新規)";
 }
 
-frmRegist::frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state),
-      link_(link),
-      op_(op),
-      model_(state.gtypEvents, state.gtypConfig) {
+frmRegist::frmRegist(WindowContext& context)
+    : QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ctx_(context),
+      state_(context.state),
+      op_(context.op),
+      model_(state_.gtypEvents, state_.gtypConfig) {
     setObjectName("frmRegist");
     setWindowTitle(NewTitle());
     resize(TwipsToPixels(10320), TwipsToPixels(6000));
@@ -213,17 +210,29 @@ QColor frmRegist::cellColor(int row, int col) const {
 void frmRegist::ReadAllEvents() {
     model_.ReadAllEvents(state_.gintSelectedRow);
     mirrorAll();
-    if (eventsChangedHook_) eventsChangedHook_();
+    eventsChanged();
 }
 
 void frmRegist::ReadEvent(int eventNo) {
     model_.ReadEvent(eventNo);
-    if (eventsChangedHook_) eventsChangedHook_();
+    eventsChanged();
+}
+
+// The grid shows the table afresh, whole or one row: a shown editor does not
+// keep a form of an event the table no longer holds.
+void frmRegist::eventsChanged() {
+    if (EventEditorWindow* ed = ctx_.windows ? ctx_.windows->frmEvents.loaded() : nullptr) {
+        ed->EventsChanged();
+    }
 }
 
 void frmRegist::FocusGrid() {
     activateWindow();
     msgCommands_->setFocus();
+}
+
+void frmRegist::FocusRegist() {
+    button("cmdRegist")->setFocus();
 }
 
 void frmRegist::ItemSelected(bool selected, int row) {
@@ -346,8 +355,8 @@ void frmRegist::mouseDoubleClick(QMouseEvent* e) {
     const int n = state_.gintSelectedRow;
     if (n >= 1 && n <= MaxEventNo && state_.gtypEvents[n].isGraphEvent()) {
         cmdGraphClick();
-    } else if (editHook_) {
-        editHook_(true);
+    } else {
+        openEditor(true);
     }
     gblnDoubleClick_ = true;
     gblnDragEnabled_ = false;
@@ -407,28 +416,18 @@ void frmRegist::resizeEvent(QResizeEvent* event) {
     msgCommands_->setGeometry(g);
 }
 
-void frmRegist::setEditHook(std::function<void(bool)> hook) {
-    editHook_ = std::move(hook);
-    updateButtons();
-}
-void frmRegist::setGraphHook(std::function<void()> hook) {
-    graphHook_ = std::move(hook);
-    updateButtons();
-}
-void frmRegist::setSettingsHook(std::function<void()> hook) {
-    settingsHook_ = std::move(hook);
-    updateButtons();
-}
-
+// The buttons of windows and routines this build does not have stay disabled.
 void frmRegist::updateButtons() {
+    const bool editor = ctx_.windows && ctx_.windows->frmEvents.available();
+    const bool settings = ctx_.windows && ctx_.windows->frmORVO.available();
     for (const char* name : kButtonNames) {
         bool on = enabled_;
-        if (!strcmp(name, "cmdEdit")) on = on && bool(editHook_);
-        if (!strcmp(name, "cmdGraph")) on = on && bool(graphHook_);
-        if (!strcmp(name, "cmdORVO")) on = on && bool(settingsHook_);
+        if (!strcmp(name, "cmdEdit")) on = on && editor;
+        if (!strcmp(name, "cmdGraph")) on = on && ctx_.actions;
+        if (!strcmp(name, "cmdORVO")) on = on && settings;
         button(name)->setEnabled(on);
     }
-    mnuEvent_->findChild<QAction*>("mnuEventEdit")->setEnabled(bool(editHook_));
+    mnuEvent_->findChild<QAction*>("mnuEventEdit")->setEnabled(editor);
     msgCommands_->setEnabled(enabled_);
 }
 
@@ -505,7 +504,9 @@ bool frmRegist::LoadEventsFrom(const QString& path) {
 }
 
 bool frmRegist::AskUser() {
-    return lintor::AskUser(op_, state_, [this] { return SaveAllEvents(); });
+    // Without anybody to ask, unsaved data is never given up.
+    if (!ctx_.actions) return !state_.gblnIsDataChanged;
+    return ctx_.actions->AskUser([this] { return SaveAllEvents(); });
 }
 
 void frmRegist::setTitleFromFile(const QString& path) {
@@ -544,8 +545,10 @@ void frmRegist::cmdFileSaveClick() {
 
 void frmRegist::cmdAcquireClick() {
     ObjectEnabled(false);
-    AcquireOutcome out = onAcquireClicked(link_, op_, state_, [this] { return SaveAllEvents(); });
-    if (!out.caption.empty()) setWindowTitle(toQt(out.caption));
+    if (ctx_.actions) {
+        const std::string caption = ctx_.actions->AcquireAll([this] { return SaveAllEvents(); });
+        if (!caption.empty()) setWindowTitle(toQt(caption));
+    }
     ReadAllEvents();
     ObjectEnabled(true);
     msgCommands_->setFocus();
@@ -553,19 +556,32 @@ void frmRegist::cmdAcquireClick() {
 
 void frmRegist::cmdRegistClick() {
     ObjectEnabled(false);
-    onRegistClicked(link_, op_, state_);
+    if (ctx_.actions) ctx_.actions->RegistAll();
     ObjectEnabled(true);
     msgCommands_->setFocus();
 }
 
 void frmRegist::cmdRunClick() {
-    onRunClicked(link_, op_, state_.gintSelectedRow);
+    if (ctx_.actions) ctx_.actions->RunSelectedEvent(state_.gintSelectedRow);
 }
 
 // ---- Events ------------------------------------------------------------------
 
 void frmRegist::cmdEditClick() {
-    if (editHook_) editHook_(false);
+    openEditor(false);
+}
+
+// The editor on the selected event, active; a double click selects its first
+// command box.
+void frmRegist::openEditor(bool firstCommand) {
+    EventEditorWindow* ed = ctx_.windows ? ctx_.windows->editor() : nullptr;
+    if (!ed) return;
+    if (firstCommand) ed->SelectCommandBox(0);
+    state_.gintEventNo = state_.gintSelectedRow;
+    ed->ReadEvent(state_.gintEventNo);
+    ed->ShowToolWindow();
+    ed->Activate();
+    ed->FocusOk();
 }
 
 void frmRegist::cmdDeleteClick() {
@@ -585,11 +601,14 @@ void frmRegist::cmdDeleteClick() {
 }
 
 void frmRegist::cmdGraphClick() {
-    if (graphHook_) graphHook_();
+    if (ctx_.actions) ctx_.actions->StartGraph(state_.gintSelectedRow);
 }
 
 void frmRegist::cmdORVOClick() {
-    if (settingsHook_) settingsHook_();
+    DetailedSettingsWindow* settings = ctx_.windows ? ctx_.windows->settings() : nullptr;
+    if (!settings) return;
+    settings->ReadObjectData();
+    settings->Activate();
 }
 
 }  // namespace lintor

@@ -7,10 +7,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "base/operator.h"
 #include "events/grid_model.h"
-#include "link/link.h"
 #include "model/app_state.h"
+#include "ui/window_contracts.h"
+#include "ui/window_registry.h"
 
 class QMenu;
 class QPushButton;
@@ -31,10 +31,13 @@ struct FileDialogRequest {
 // The filters of the event-file dialogs, the first one selected.
 QStringList EventFileFilters();
 
-class frmRegist : public QWidget {
+class frmRegist : public QWidget, public EventListWindow {
     Q_OBJECT
 public:
-    frmRegist(AppState& state, Link& link, Operator& op, QWidget* parent = nullptr);
+    // A child of the context's parent (the main window). The editor and the
+    // detailed settings are the context's windows; the device buttons, the
+    // question about unsaved data and the graph button run its actions.
+    explicit frmRegist(WindowContext& context);
 
     static QString NewTitle();  // "登録イベント一覧  (新規)"
 
@@ -45,8 +48,13 @@ public:
     QString cellText(int row, int col) const;
     QColor cellColor(int row, int col) const;
 
-    void ReadAllEvents();
-    void ReadEvent(int eventNo);
+    // EventListWindow.
+    QWidget* widget() override { return this; }
+    void ReadAllEvents() override;
+    void ReadEvent(int eventNo) override;
+    void FocusGrid() override;
+    void FocusRegist() override;
+
     void ItemSelected(bool selected, int row);
     // Enables or disables the ten buttons and the grid together.
     void ObjectEnabled(bool on);
@@ -76,18 +84,6 @@ public:
     // Replaceable so that tests can answer it.
     std::function<QString(const FileDialogRequest&)> fileDialog;
     static QString RunFileDialog(const FileDialogRequest& request, QWidget* parent);
-
-    // Windows and routines built elsewhere. A button whose hook is empty is
-    // shown disabled. onEdit gets true when the editor should select its
-    // first command (a double click).
-    void setEditHook(std::function<void(bool firstCommand)> hook);
-    void setGraphHook(std::function<void()> hook);
-    void setSettingsHook(std::function<void()> hook);
-    // Called whenever the grid shows the table afresh, whole or one row:
-    // the table was replaced or an event changed.
-    void setEventsChangedHook(std::function<void()> hook) { eventsChangedHook_ = std::move(hook); }
-    // Gives the grid the focus, in front in its window.
-    void FocusGrid();
 
     QTimer* tmrGraph() const { return tmrGraph_; }
     QMenu* mnuEvent() const { return mnuEvent_; }
@@ -119,9 +115,11 @@ private:
     void mouseDoubleClick(QMouseEvent* e);
     void updateButtons();
     void setTitleFromFile(const QString& path);
+    void openEditor(bool firstCommand);
+    void eventsChanged();
 
+    WindowContext& ctx_;
     AppState& state_;
-    Link& link_;
     Operator& op_;
     GridModel model_;
 
@@ -133,11 +131,6 @@ private:
     bool gblnDoubleClick_ = false;
     bool settingCurrent_ = false;
     bool copyCursor_ = false;
-
-    std::function<void(bool)> editHook_;
-    std::function<void()> graphHook_;
-    std::function<void()> settingsHook_;
-    std::function<void()> eventsChangedHook_;
 
     // Load-time sizes for the resize rule, in pixels.
     QSize loadSize_;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "base/text_util.h"
+#include "commands/controller_command.h"
 #include "commands/decode.h"
 #include "events/return_types.h"
 
@@ -11,13 +11,6 @@ namespace lintor {
 namespace {
 
 constexpr const char* kHeaders[GridModel::kCols] = {"", "種別", "動作", "方向", "距離", "コメント"};
-
-// The command code as the command names read it: characters 3-4 as far as
-// they are hexadecimal digits.
-int commandCode(const std::string& command) {
-    return static_cast<int>(text::leadingHexValue(
-        std::string_view(command).substr(std::min<std::size_t>(2, command.size()), 2)));
-}
 
 bool isMotionName(const std::string& name) {
     static constexpr std::string_view kMotions[] = {
@@ -168,10 +161,10 @@ void GridModel::ItemSelected(bool selected, int n) {
     SetCategoryBackColor(n);
 }
 
-std::string GridModel::distanceText(const std::string& c, bool absolute) const {
-    // Characters 11-18: the pulse count, most significant digit first.
-    // The caller has checked that the text holds all of them.
-    const std::optional<uint32_t> digits = text::hexDigitsValue(std::string_view(c).substr(10, 8));
+std::string GridModel::distanceText(const CommandText& c, bool absolute) const {
+    // The travel pulses; the caller has checked that the text holds all of
+    // their characters.
+    const std::optional<uint32_t> digits = c.travel();
     if (!digits) return "????";
     const uint32_t raw = *digits;
     int64_t value = absolute ? static_cast<int64_t>(static_cast<int32_t>(raw))
@@ -216,13 +209,13 @@ void GridModel::ReadEvent(int n) {
         // Without a motion command there is nothing to describe.
         std::string speed = "----", direction = "----";
         if (motion) {
-            int code = commandCode(*motion);
+            const CommandText jog(*motion);
+            const int code = jog.nameCode();
             if (code == 0x85)
                 speed = "高速JOG動作";
             else if (code == 0x86)
                 speed = "定速JOG動作";
-            int option = text::hexByteAt(*motion, 4);
-            if (option >= 0) direction = (option & 0x40) ? "CCW" : "CW";
+            if (const auto ccw = jog.ccw()) direction = *ccw ? "CCW" : "CW";
         }
         SetCellText(n, 2, speed, kAlignLeftCenter);
         SetCellText(n, 3, direction, kAlignLeftCenter);
@@ -230,15 +223,15 @@ void GridModel::ReadEvent(int n) {
     }
     if (!motion || motion->size() < 6) return;
 
-    const std::string& c = *motion;
-    int code = commandCode(c);
+    const CommandText c(*motion);
+    const int code = c.nameCode();
     SetCellText(n, 2, DecodeCommand(code), kAlignLeftCenter);
-    int option = text::hexByteAt(c, 4);
-    if (option < 0) {
+    const auto ccw = c.ccw();
+    if (!ccw) {
         SetCellText(n, 3, "????", kAlignLeftCenter);
         return;
     }
-    SetCellText(n, 3, e.isAbsolute() ? "----" : (option & 0x40) ? "CCW" : "CW", kAlignLeftCenter);
+    SetCellText(n, 3, e.isAbsolute() ? "----" : *ccw ? "CCW" : "CW", kAlignLeftCenter);
 
     std::string distance;
     switch (code) {
@@ -253,7 +246,8 @@ void GridModel::ReadEvent(int n) {
         case 0x82:
         case 0x83:
         case 0x84:
-            if (c.size() >= 18) distance = distanceText(c, e.isAbsolute());
+            if (c.size() >= CommandSpans::Travel.at + CommandSpans::Travel.width)
+                distance = distanceText(c, e.isAbsolute());
             break;
         default:
             distance = "????";

@@ -14,6 +14,8 @@
 
 namespace lintor {
 
+class CommandText;
+
 // Alignment values taken by SetCellText: a negative value means left,
 // vertically centred; 7 means right, vertically centred.
 inline constexpr int32_t kAlignLeftCenter = -1;
@@ -96,7 +98,7 @@ private:
     }
     void changed(int row, int col);
     void setHidden(bool hidden);
-    std::string distanceText(const std::string& command, bool absolute) const;
+    std::string distanceText(const CommandText& command, bool absolute) const;
 
     const EventTable& events_;
     const DeviceConfig& config_;

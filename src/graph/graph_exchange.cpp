@@ -1,6 +1,6 @@
 #include "graph/graph_exchange.h"
 
-#include "graph/motion_design.h"
+#include "graph/motion_block.h"
 
 namespace lintor {
 

@@ -4,15 +4,17 @@
 #include <QDialog>
 
 #include "link/identity.h"
+#include "ui/window_contracts.h"
 
 class QLabel;
 
 namespace lintor {
 
-class frmAbout : public QDialog {
+class frmAbout : public QDialog, public WindowContract {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* parent = nullptr);
+    QWidget* widget() override { return this; }
 
     // Shows what SetVersion (link/identity.h) found.
     void SetVersion(const VersionInfo& info);

@@ -4,16 +4,19 @@
 #include <QDialog>
 #include <functional>
 
+#include "ui/window_contracts.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace lintor {
 
-class frmCOMM : public QDialog {
+class frmCOMM : public QDialog, public WindowContract {
     Q_OBJECT
 public:
     explicit frmCOMM(QWidget* parent = nullptr);
+    QWidget* widget() override { return this; }
 
     // Preselects the item of the current port (COM1 for a port above 4).
     void SetNowPort(int portNumber);

@@ -62,7 +62,7 @@ frmMain::frmMain(QWidget* parent)
     help->setObjectName("mnuHelp");
     menu_.mnuHelpHelp = addItem(help, "mnuHelpHelp", "ヘルプ(&H)");
     menu_.mnuHelpVersion = addItem(help, "mnuHelpVersion", "バージョン情報(&A)");
-    setItemAvailable("mnuHelpHelp", false);
+    setItemAvailable(menu_.mnuHelpHelp, false);
 
     // The mode frame.
     auto* central = new QWidget(this);
@@ -126,11 +126,10 @@ void frmMain::updateItem(QAction* item) {
     item->setEnabled(on);
 }
 
-void frmMain::setItemAvailable(const QString& name, bool available) {
-    if (QAction* a = menuItem(name)) {
-        a->setProperty("available", available);
-        updateItem(a);
-    }
+void frmMain::setItemAvailable(QAction* item, bool available) {
+    if (!item) return;
+    item->setProperty("available", available);
+    updateItem(item);
 }
 
 void frmMain::setFileItemsEnabled(bool on) {

@@ -33,7 +33,7 @@ public:
     // Menu items by objectName ("mnuFileNew", ...).
     QAction* menuItem(const QString& name) const;
     // Items whose windows or routines are not part of this build stay disabled.
-    void setItemAvailable(const QString& name, bool available);
+    void setItemAvailable(QAction* item, bool available);
     // The five items of SET mode: New, Open, Save, Compare, Print.
     void setFileItemsEnabled(bool on);
 

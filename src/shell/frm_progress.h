@@ -5,13 +5,14 @@
 #include <QDialog>
 
 #include "ui/gui_operator.h"
+#include "ui/window_contracts.h"
 
 class QLabel;
 class QProgressBar;
 
 namespace lintor {
 
-class frmProgress : public QDialog, public ProgressView {
+class frmProgress : public QDialog, public ProgressView, public WindowContract {
     Q_OBJECT
 public:
     explicit frmProgress(QWidget* parent = nullptr);

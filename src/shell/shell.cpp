@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -41,10 +39,6 @@ public:
     }
 };
 
-// The nine windows that follow the main window's minimise and restore.
-const char* const kFollowers[] = {"frmRegist", "frmEvents", "frmDirect", "frmCommand", "frmAbout",
-                                  "frmCOMM",   "frmLog",    "frmORVO",   "frmOrigin"};
-
 }  // namespace
 
 Shell::Shell(const ShellOptions& options)
@@ -61,14 +55,11 @@ Shell::Shell(const ShellOptions& options)
         guiOp_ = std::make_unique<GuiOperator>();
         op_ = guiOp_.get();
     }
-    registry_ = std::make_unique<WindowRegistry>(WindowContext{
-        state, link, *op_, nullptr, nullptr, [this] { return main_ ? OuterFrame(main_) : QRect(); },
-        [this](int n) {
-            if (regist_) regist_->ReadEvent(n);
-        }});
-    registry_->context().readAllEvents = [this] {
-        if (regist_) regist_->ReadAllEvents();
-    };
+    actions_ =
+        std::make_unique<DeviceEventActions>(state, link, *op_, [this](int n) { startGraph(n); });
+    registry_ = std::make_unique<WindowRegistry>(WindowContext{state, link, *op_, nullptr});
+    registry_->context().actions = actions_.get();
+    setFactories();
     if (options.registerWindows) {
         options.registerWindows(*registry_);
     } else {
@@ -85,13 +76,6 @@ QString Shell::DefaultLockFile() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
     return dir + "/lintor.lock";
-}
-
-QWidget* Shell::window(const QString& name) const {
-    if (name == "frmMain") return main_;
-    auto it = windows_.find(name);
-    if (it != windows_.end()) return it->second.data();
-    return registry_->loadedWidget(name.toUtf8().constData());
 }
 
 bool Shell::graphStartupFailed(GraphError e) {
@@ -179,146 +163,6 @@ bool Shell::Start(const QString& arguments) {
     return true;
 }
 
-namespace {
-// The top-left corner of the primary screen's available area.
-QPoint ScreenTopLeft() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry().topLeft() : QPoint();
-}
-}  // namespace
-
-// The main window at the top-left of the screen's available area (its outer
-// frame, title bar included, when a window manager frames it).
-void Shell::placeMain() {
-    if (QGuiApplication::primaryScreen()) {
-        const QPoint topLeft = ScreenTopLeft();
-        // Marked as placed by the program even where it already is, so that
-        // a window manager keeps the position instead of choosing its own.
-        main_->move(topLeft + QPoint(1, 0));
-        main_->move(topLeft);
-    }
-}
-
-// The event list opens just below the main window's outer frame.
-void Shell::placeWorkWindows() {
-    if (regist_) {
-        PlaceWindow(
-            regist_, [this](QSize) { return BelowFrame(OuterFrame(main_)); }, main_);
-    }
-}
-
-// A window manager frames the main window some time after it is shown; until
-// then its outer frame is not known. The main window and the event list are
-// placed once more when it is (or after a second without one).
-void Shell::followFrame() {
-    PlaceWindow(
-        main_, [](QSize) { return ScreenTopLeft(); }, nullptr,
-        [this] {
-            if (!main_ || shutDown_) return;
-            placeWorkWindows();
-        });
-}
-
-// The editor and its tool windows stay above the event list: when the list
-// comes to the front (a click on it), they are brought up over it again,
-// without taking the focus.
-bool Shell::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: during the list's own destruction it is no longer a
-    // frmRegist, and the guarded pointer must not be read then.
-    if (event->type() == QEvent::WindowActivate && watched == regist_) {
-        for (const char* name : {"frmEvents", "frmOrigin", "frmCommand"}) {
-            QWidget* w = window(name);
-            if (w && w->isVisible() && !w->isMinimized()) w->raise();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-QWidget* Shell::loadWindow(const QString& name) {
-    QWidget* w = nullptr;
-    if (name == "frmRegist") {
-        regist_ = new frmRegist(state, link, *op_, main_);
-        regist_->installEventFilter(this);
-        wireGraphExchange();
-        w = regist_;
-    } else if (name == "frmAbout") {
-        about_ = new frmAbout(main_);
-        w = about_;
-    } else if (name == "frmCOMM") {
-        comm_ = new frmCOMM(main_);
-        comm_->onOk = [this](int port) {
-            if (std::optional<Message> m = applyPortSetting(link, port)) {
-                op_->Show(*m);
-                return false;
-            }
-            return true;
-        };
-        w = comm_;
-    } else if (name == "frmProgress") {
-        progress_ = new frmProgress(main_);
-        if (guiOp_) guiOp_->setProgressWindow(progress_);
-        w = progress_;
-    } else {
-        const QByteArray n = name.toUtf8();
-        if (!registry_->load(n.constData())) return nullptr;
-        w = registry_->loadedWidget(n.constData());
-        if (w) w->hide();
-        return w;
-    }
-    if (w) {
-        w->hide();
-        windows_[name] = w;
-    }
-    return w;
-}
-
-void Shell::loadWindows() {
-    for (const char* name : kLoadOrder) loadWindow(name);
-    // The work windows open just below the main window.
-    placeWorkWindows();
-    main_->setItemAvailable("mnuFileErrorLog", registry_->frmLog.available());
-    main_->setItemAvailable("mnuFilePrint", bool(registry_->PrintAllEvents));
-    if (!regist_) return;
-    // The editor and the settings window, when this build has them.
-    if (registry_->frmEvents.available()) {
-        regist_->setEditHook([this](bool firstCommand) { openEditor(firstCommand); });
-    }
-    if (registry_->frmORVO.available()) regist_->setSettingsHook([this] { openSettings(); });
-    // A shown editor does not keep a form of an event the table no longer holds.
-    regist_->setEventsChangedHook([this] {
-        if (EventEditorWindow* ed = registry_->frmEvents.loaded()) ed->EventsChanged();
-    });
-}
-
-void Shell::openEditor(bool firstCommand) {
-    EventEditorWindow* ed = registry_->editor();
-    if (!ed) return;
-    if (firstCommand) ed->SelectCommandBox(0);
-    state.gintEventNo = state.gintSelectedRow;
-    ed->ReadEvent(state.gintEventNo);
-    ed->ShowToolWindow();
-    QWidget* w = ed->widget();
-    w->show();
-    w->raise();
-    w->activateWindow();
-    ed->FocusOk();
-}
-
-void Shell::openSettings() {
-    DetailedSettingsWindow* settings = registry_->settings();
-    if (!settings) return;
-    settings->ReadObjectData();
-    QWidget* w = settings->widget();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-QWidget* Shell::ensureWindow(const QString& name) {
-    if (QWidget* w = window(name)) return w;
-    return loadWindow(name);
-}
-
 void Shell::wireGraphExchange() {
     exchange_ = std::make_unique<GraphExchange>(state, graph, block, *op_);
     exchange_->onEventChanged = [this](int n) {
@@ -330,11 +174,14 @@ void Shell::wireGraphExchange() {
         const QRect r = OuterFrame(regist_);
         return GraphPlace{r.x(), r.y(), r.width(), r.height()};
     };
-    regist_->setGraphHook([this] {
-        exchange_->Start(state.gintSelectedRow);
-        followGraphTimer();
-    });
     connect(regist_->tmrGraph(), &QTimer::timeout, this, &Shell::GraphTick);
+}
+
+// cmdGraph of the event list.
+void Shell::startGraph(int eventNo) {
+    if (!exchange_) return;
+    exchange_->Start(eventNo);
+    followGraphTimer();
 }
 
 void Shell::GraphTick() {
@@ -383,8 +230,8 @@ void Shell::wireMain() {
     connect(m.mnuOptionReset, &QAction::triggered, this, [this] { MenuReset(link, *op_); });
     connect(m.mnuOptionInit, &QAction::triggered, this, [this] { FactoryInitialize(link, *op_); });
     connect(m.mnuHelpVersion, &QAction::triggered, this, &Shell::onVersion);
-    main_->setItemAvailable("mnuFileErrorLog", false);
-    main_->setItemAvailable("mnuFilePrint", false);
+    main_->setItemAvailable(m.mnuFileErrorLog, false);
+    main_->setItemAvailable(m.mnuFilePrint, false);
 }
 
 void Shell::setProbeEnabled(bool on) {
@@ -401,17 +248,6 @@ void Shell::setReceiveEnabled(bool on) {
     if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->SetReceiveEnabled(on);
 }
 
-void Shell::showWindow(const char* name, bool show) {
-    if (QWidget* w = window(name)) {
-        if (show) {
-            w->show();
-            w->raise();
-        } else {
-            w->hide();
-        }
-    }
-}
-
 void Shell::ChangeMode(int index) {
     static constexpr Mode kModes[] = {Mode::Set, Mode::Direct, Mode::Normal};
     if (index < 0 || index > 2 || !main_) return;
@@ -419,29 +255,35 @@ void Shell::ChangeMode(int index) {
     link.setMode(mode);
     changeDeviceMode(link, *op_, mode, [this, index](const std::string& status) {
         if (!status.empty()) main_->setStatusText(toQt(status));
-        for (const char* name : {"frmEvents", "frmCOMM", "frmORVO", "frmOrigin"}) {
-            showWindow(name, false);
+        WindowRegistry& r = *registry_;
+        for (AnyWindowSlot* slot :
+             {static_cast<AnyWindowSlot*>(&r.frmEvents), static_cast<AnyWindowSlot*>(&comm_),
+              static_cast<AnyWindowSlot*>(&r.frmORVO), static_cast<AnyWindowSlot*>(&r.frmOrigin)}) {
+            showWindow(*slot, false);
         }
         if (index == 0) {
-            showWindow("frmDirect", false);
-            showWindow("frmCommand", false);
-            showWindow("frmRegist", true);
+            showWindow(r.frmDirect, false);
+            showWindow(r.frmCommand, false);
+            showWindow(r.frmRegist, true);
         } else if (index == 1) {
-            showWindow("frmRegist", false);
-            showWindow("frmDirect", true);
-            showWindow("frmCommand", true);
+            showWindow(r.frmRegist, false);
+            showWindow(r.frmDirect, true);
+            showWindow(r.frmCommand, true);
             abandonGraphExchange();
-            if (ConsoleWindow* console = registry_->frmDirect.loaded()) console->ShowBuilder();
+            if (ConsoleWindow* console = r.frmDirect.loaded()) console->ShowBuilder();
         } else {
-            for (const char* name : {"frmRegist", "frmDirect", "frmCommand"})
-                showWindow(name, false);
+            showWindow(r.frmRegist, false);
+            showWindow(r.frmDirect, false);
+            showWindow(r.frmCommand, false);
             abandonGraphExchange();
         }
         main_->setFileItemsEnabled(index == 0);
     });
-    if (index == 0 && regist_) {
-        regist_->activateWindow();
-        if (QWidget* b = regist_->findChild<QWidget*>("cmdRegist")) b->setFocus();
+    if (index == 0) {
+        if (EventListWindow* list = registry_->frmRegist.loaded()) {
+            list->widget()->activateWindow();
+            list->FocusRegist();
+        }
     } else if (index == 1) {
         if (ConsoleWindow* console = registry_->frmDirect.loaded()) {
             console->widget()->activateWindow();
@@ -459,26 +301,6 @@ void Shell::Probe() {
     if (!r.connected) state.gblnIsConfigChanged = true;
 }
 
-// Only the windows that are shown are minimised and, later, restored: a
-// state change on a hidden window would map it. The tool windows that a
-// window manager does not minimise with the main window (they offer no
-// minimise of their own) are hidden while it is minimised.
-void Shell::MinimiseAll() {
-    for (const char* name : kFollowers) {
-        QWidget* w = window(name);
-        if (!w) continue;
-        w->setEnabled(false);
-        if (!w->isVisible()) continue;
-        if (w->inherits("QDialog")) {  // shown modally: minimised with the main window
-            w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        } else {
-            hiddenWhileMinimised_.emplace_back(w);
-            w->hide();
-        }
-    }
-    abandonGraphExchange();
-}
-
 // An open exchange ends without a result: tmrGraph stops, ResetGraph.
 void Shell::abandonGraphExchange() {
     if (exchange_) {
@@ -489,29 +311,11 @@ void Shell::abandonGraphExchange() {
     }
 }
 
-void Shell::RestoreAll() {
-    for (const char* name : kFollowers) {
-        if (QWidget* w = window(name)) {
-            if (w->isVisible() && (w->windowState() & Qt::WindowMinimized)) {
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-            }
-            w->setEnabled(true);
-        }
-    }
-    // Exactly the windows that were shown come back, in their places.
-    const std::vector<QPointer<QWidget>> shown = std::move(hiddenWhileMinimised_);
-    hiddenWhileMinimised_.clear();
-    for (const QPointer<QWidget>& w : shown) {
-        if (w) w->show();
-    }
-}
-
 void Shell::onLog() {
     LogWindow* log = registry_->log();
     if (!log) return;
     log->SetLog();
-    log->widget()->show();
-    log->widget()->raise();
+    log->Show();
 }
 
 void Shell::onCompare() {
@@ -531,16 +335,18 @@ void Shell::onCompare() {
 }
 
 void Shell::onComm() {
-    if (!comm_) return;
-    comm_->SetNowPort(transport_.portNumber());
-    comm_->exec();
+    frmCOMM* comm = comm_.loaded();
+    if (!comm) return;
+    comm->SetNowPort(transport_.portNumber());
+    comm->exec();
 }
 
 void Shell::onVersion() {
     CheckDeviceVersion(link, *op_);
-    if (!about_) return;
-    about_->SetVersion(SetVersion(link));
-    about_->exec();
+    frmAbout* about = about_.loaded();
+    if (!about) return;
+    about->SetVersion(SetVersion(link));
+    about->exec();
 }
 
 void Shell::RequestClose() {
@@ -583,15 +389,7 @@ bool Shell::Shutdown() {
     // 3-8: every step runs whatever happened before.
     if (main_) main_->tmrComm()->stop();
     if (transport_.isOpen()) transport_.close();
-    for (const char* name : kUnloadOrder) {
-        auto it = windows_.find(name);
-        if (it == windows_.end()) {
-            registry_->unload(name);
-            continue;
-        }
-        delete it->second.data();
-        windows_.erase(it);
-    }
+    for (AnyWindowSlot* slot : unloadOrder()) slot->unload();
     exchange_.reset();
     graph.Release();
     block.Close();

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "link/link.h"
 #include "link/transport.h"
 #include "model/app_state.h"
+#include "shell/event_actions.h"
 #include "shell/frm_about.h"
 #include "shell/frm_comm.h"
 #include "shell/frm_main.h"
@@ -34,15 +34,6 @@ namespace lintor {
 
 class GuiOperator;
 
-// The order in which start-up loads the windows (frmMain comes first).
-inline const char* const kLoadOrder[] = {"frmRegist", "frmEvents",  "frmDirect", "frmCommand",
-                                         "frmAbout",  "frmCOMM",    "frmORVO",   "frmLog",
-                                         "frmOrigin", "frmProgress"};
-// The order in which shutdown unloads them.
-inline const char* const kUnloadOrder[] = {"frmORVO",   "frmEvents", "frmRegist", "frmDirect",
-                                           "frmAbout",  "frmCOMM",   "frmLog",    "frmProgress",
-                                           "frmOrigin", "frmCommand"};
-
 struct ShellOptions {
     Transport* transport = nullptr;              // the serial port (required)
     Operator* op = nullptr;                      // message boxes; nullptr = the windowed ones
@@ -51,7 +42,8 @@ struct ShellOptions {
     QString lockFile;   // "" = the per-user default
     QString eventFile;  // an event file to open at start ("" none)
     // Fills the registry with the windows built outside the shell (editor,
-    // console, ...); empty = RegisterWindows, the windows of this build.
+    // console, ...; the event list is the shell's own); empty =
+    // RegisterWindows, the windows of this build.
     std::function<void(WindowRegistry&)> registerWindows;
 };
 
@@ -74,6 +66,10 @@ public:
     // Start-up loads them in their place in the load order; a window that
     // deletes itself when closed is made afresh on its next use.
     WindowRegistry& windows() { return *registry_; }
+    // Every window but the main one, in the order start-up loads them, and
+    // in the order shutdown unloads them.
+    std::vector<AnyWindowSlot*> loadOrder();
+    std::vector<AnyWindowSlot*> unloadOrder();
 
     // Main: everything up to the main window shown. False when the program
     // has to end instead (a message has been shown); exitCode() then says why.
@@ -119,30 +115,30 @@ public:
     Transport& transport() { return transport_; }
     frmMain* main() const { return main_; }
     frmRegist* regist() const { return regist_; }
-    frmAbout* about() const { return about_; }
-    frmCOMM* comm() const { return comm_; }
-    frmProgress* progress() const { return progress_; }
-    // A loaded window by name, nullptr when it is not loaded.
-    QWidget* window(const QString& name) const;
+    frmAbout* about() const { return about_.loaded(); }
+    frmCOMM* comm() const { return comm_.loaded(); }
+    frmProgress* progress() const { return progress_.loaded(); }
+    // A loaded window by its object name ("frmEvents"), nullptr when it is
+    // not loaded.
+    QWidget* window(const QString& name);
 
 private:
+    void setFactories();
     void loadWindows();
-    QWidget* loadWindow(const QString& name);
-    QWidget* ensureWindow(const QString& name);
+    std::vector<AnyWindowSlot*> followers();
     void wireMain();
     void closeStep();
     void placeMain();
     void placeWorkWindows();
     void followFrame();
-    void openEditor(bool firstCommand);
-    void openSettings();
     void onLog();
     void onCompare();
     void onComm();
     void onVersion();
     bool graphStartupFailed(GraphError e);
-    void showWindow(const char* name, bool show);
+    void showWindow(AnyWindowSlot& slot, bool show);
     void wireGraphExchange();
+    void startGraph(int eventNo);
     void followGraphTimer();
     void abandonGraphExchange();
 
@@ -154,13 +150,16 @@ private:
     std::unique_ptr<GraphExchange> exchange_;
     QString lockPath_;
     QString eventFile_;
+    std::unique_ptr<DeviceEventActions> actions_;
     std::unique_ptr<WindowRegistry> registry_;
-    std::map<QString, QPointer<QWidget>> windows_;
     QPointer<frmMain> main_;
+    // The event list as the shell drives it (its file buttons, its graph
+    // timer); loaded through its slot in the registry.
     QPointer<frmRegist> regist_;
-    QPointer<frmAbout> about_;
-    QPointer<frmCOMM> comm_;
-    QPointer<frmProgress> progress_;
+    // The shell's own dialogs.
+    WindowSlot<frmAbout> about_;
+    WindowSlot<frmCOMM> comm_;
+    WindowSlot<frmProgress> progress_;
     QTimer* closeTimer_ = nullptr;
     // The windows hidden while the main window is minimised (MinimiseAll).
     std::vector<QPointer<QWidget>> hiddenWhileMinimised_;

@@ -4,9 +4,10 @@
 
 namespace lintor {
 
-Outcome RegistFromEditor(EventForm& f, AppState& state, int n, Link& link, Operator& op) {
+Outcome RegistFromEditor(const EventRecord& record, AppState& state, int n, Link& link,
+                         Operator& op) {
     if (n < 1 || n > MaxEventNo) return Outcome::Failed();
-    state.gtypEvents[n] = FormToRecord(f, state.gtypConfig);
+    state.gtypEvents[n] = record;
     state.gblnIsDataChanged = true;
     link.SendCommand("\r\n", 20);
     link.SendCommand("SET\r\n", 40);
@@ -17,11 +18,10 @@ Outcome RegistFromEditor(EventForm& f, AppState& state, int n, Link& link, Opera
                       : Outcome::Failed("イベント登録中にエラーがありました。EventNo=" + number +
                                         "\r\n" + error);
     op.Show(Info(out.message));
-    ReadEvent(f, state.gtypEvents, n);
     return out;
 }
 
-Outcome RunFromEditor(EventForm& f, const AppState& state, int n, Link& link, Operator& op) {
+Outcome RunFromEditor(int n, Link& link, Operator& op) {
     if (n < 1 || n > MaxEventNo) return Outcome::Failed();
     const std::string error = RunEvent(link, n);
     const std::string number = std::to_string(n);
@@ -30,7 +30,6 @@ Outcome RunFromEditor(EventForm& f, const AppState& state, int n, Link& link, Op
                       : Outcome::Failed("イベント実行中にエラーがありました。EventNo=" + number +
                                         "\r\n" + error);
     op.Show(Info(out.message));
-    ReadEvent(f, state.gtypEvents, n);
     return out;
 }
 

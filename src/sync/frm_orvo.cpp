@@ -179,9 +179,7 @@ frmORVO::frmORVO(WindowContext& context)
 }
 
 void frmORVO::placeBelowMain() {
-    if (!ctx_.mainFrame) return;
-    PlaceWindow(
-        this, [this](QSize) { return BelowFrame(ctx_.mainFrame()); }, ctx_.parent);
+    if (ctx_.parent) PlaceBelow(ctx_.parent);
 }
 
 void frmORVO::showEvent(QShowEvent* event) {
@@ -225,7 +223,9 @@ ConfigForm frmORVO::form() const {
 
 void frmORVO::WriteObjectData() {
     lintor::WriteObjectData(form(), ctx_.state.gtypConfig);
-    if (ctx_.readAllEvents) ctx_.readAllEvents();
+    if (EventListWindow* list = ctx_.windows ? ctx_.windows->frmRegist.loaded() : nullptr) {
+        list->ReadAllEvents();
+    }
 }
 
 void frmORVO::SetInitialSetting(const std::string& command) {
@@ -248,19 +248,21 @@ bool frmORVO::checkForm() {
 void frmORVO::hideBuilderUnlessEditorShown() {
     if (!ctx_.windows) return;
     EventEditorWindow* editor = ctx_.windows->frmEvents.loaded();
-    if (editor && editor->widget()->isVisible()) {
+    if (editor && editor->IsShown()) {
         editor->RestoreToolWindows();
         return;
     }
     if (CommandBuilderWindow* builder = ctx_.windows->frmCommand.loaded()) {
-        builder->widget()->hide();
+        builder->Hide();
     }
 }
 
 void frmORVO::cmdOKClick() {
     if (!checkForm()) return;
     onConfigOkClicked(ctx_.state, form());
-    if (ctx_.readAllEvents) ctx_.readAllEvents();
+    if (EventListWindow* list = ctx_.windows ? ctx_.windows->frmRegist.loaded() : nullptr) {
+        list->ReadAllEvents();
+    }
     hideBuilderUnlessEditorShown();
     hide();
 }
@@ -284,7 +286,9 @@ void frmORVO::cmdRegistClick() {
     if (!checkForm()) return;
     setControlsEnabled(false);
     onConfigRegistClicked(ctx_.link, ctx_.op, ctx_.state, form());
-    if (ctx_.readAllEvents) ctx_.readAllEvents();
+    if (EventListWindow* list = ctx_.windows ? ctx_.windows->frmRegist.loaded() : nullptr) {
+        list->ReadAllEvents();
+    }
     setControlsEnabled(true);
     cmdRegist_->setFocus();
 }
@@ -315,7 +319,7 @@ bool frmORVO::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, txtAuto_, &QLineEdit::selectAll);
         } else if (watched == txtInitialize_ && ctx_.windows) {
             if (CommandBuilderWindow* builder = ctx_.windows->builder()) {
-                if (builder->widget()->isVisible()) {
+                if (builder->IsShown()) {
                     builder->SetCommandList(CommandBuilderWindow::kInitialSetting);
                 }
                 builder->SetParameter(fromQt(txtInitialize_->text()));

@@ -1,5 +1,6 @@
 #include "sync/registration.h"
 
+#include "commands/controller_command.h"
 #include "link/maintenance.h"
 #include "sync/config_sync.h"
 #include "sync/recording_operator.h"
@@ -12,9 +13,11 @@ using sync::plainHex;
 using sync::twoDigitHex;
 
 int jogStep(const std::string& initCommand) {
-    int64_t start = sync::readHex(sync::mid(initCommand, 6, 4));
-    std::size_t highAt = initCommand.size() < 30 ? 10 : 14;
-    int64_t high = sync::readHex(sync::mid(initCommand, highAt, 4));
+    // The rates as far as they are digits; the form is told by the length.
+    const CommandText init(initCommand);
+    const bool separate = initCommand.size() >= 30;
+    int64_t start = init.leading(CommandSpans::Rate);
+    int64_t high = init.leading(CommandSpans::HighRate(separate));
     int64_t step = sync::divRoundHalfEven(start - high, 256);
     return step <= 0 ? 1 : static_cast<int>(step);
 }
@@ -28,9 +31,11 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
                twoDigitHex(event.Parameter) + " " + init + "\r\n";
     }
     if (event.Category == static_cast<uint8_t>(EventCategory::Jog)) {
+        // A constant-speed jog runs at the initial setting's start rate.
         std::string& move = event.Commands[1];
-        if (sync::mid(move, 2, 2) == "86") {
-            move = std::string(sync::mid(move, 0, 6)) + std::string(sync::mid(init, 6, 4));
+        if (CommandText(move).code() == 0x86) {
+            move = std::string(CommandText(move).chars({0, CommandSpans::Rate.at})) +
+                   std::string(CommandText(init).chars(CommandSpans::Rate));
         }
         return head + " 05 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) + " " +
                plainHex(jogStep(init)) + " " + init + " " + move + "\r\n";

@@ -4,17 +4,78 @@
 // its method names.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "base/outcome.h"
+#include "model/event_record.h"
 
 class QWidget;
 
 namespace lintor {
 
-// Every contract names the window it belongs to.
+// Every contract names the window it belongs to, and shows, hides and
+// places it, so that callers never handle the window itself.
 class WindowContract {
 public:
     virtual ~WindowContract() = default;
     virtual QWidget* widget() = 0;
+
+    // Shown and brought to the front.
+    void Show();
+    // Shown and brought to the front, the focus left where it is (a tool
+    // window beside the one the operator works in).
+    void ShowInactive();
+    // Shown, in front and active: the window the operator works in next.
+    void Activate();
+    void Hide();
+    bool IsShown();
+    // Brought to the front again when it is shown and not minimised.
+    void RaiseIfShown();
+    // Placed just below the outer frame of `main` (by PlaceWindow, framed like
+    // it until the window manager has framed this one); `placed` runs after
+    // each placing from the window's own frame.
+    void PlaceBelow(const QWidget* main, std::function<void()> placed = {});
+};
+
+// frmRegist: the event list.
+class EventListWindow : public WindowContract {
+public:
+    // Rebuilds the grid from the table.
+    virtual void ReadAllEvents() = 0;
+    // Renders the row of event `eventNo` again.
+    virtual void ReadEvent(int eventNo) = 0;
+    // Gives the focus to the grid, in front in its window.
+    virtual void FocusGrid() = 0;
+    // Gives the focus to cmdRegist.
+    virtual void FocusRegist() = 0;
+};
+
+// What the event windows start outside the windows: the device operations on
+// the table and on one event, the question about unsaved data, and the
+// graph program. Supplied by the program that builds the windows, which sits
+// above both the events and the device operations.
+class EventActions {
+public:
+    virtual ~EventActions() = default;
+    // Yes when the table may be replaced: asks while the table holds unsaved
+    // data; Yes runs `save` (the save dialog) and gives its result.
+    virtual bool AskUser(const std::function<bool()>& save) = 0;
+    // cmdAcquire: offer to save, then the detailed settings and all events.
+    // Gives the new caption of the event list, "" to keep the old one.
+    virtual std::string AcquireAll(const std::function<bool()>& save) = 0;
+    // cmdRegist of the event list: the detailed settings and all events.
+    virtual Outcome RegistAll() = 0;
+    // cmdRun of the event list: test-runs event `eventNo`, the selected one.
+    virtual Outcome RunSelectedEvent(int eventNo) = 0;
+    // The editor's register button: event `eventNo` (1..62) takes `record`
+    // and is registered; the editor then loads it again from the table.
+    virtual Outcome RegistEditedEvent(int eventNo, const EventRecord& record) = 0;
+    // The editor's test-run button: runs event `eventNo` (1..62) as the
+    // device holds it; the editor then loads it again from the table.
+    virtual Outcome RunEditedEvent(int eventNo) = 0;
+    // cmdGraph: the graph program opens on event `eventNo`.
+    virtual void StartGraph(int eventNo) = 0;
 };
 
 // frmEvents: one event in detail.

@@ -25,18 +25,26 @@ struct WindowContext {
     Operator& op;
     QWidget* parent;                    // the main window
     WindowRegistry* windows = nullptr;  // set by the registry that holds the context
-    // The main window's geometry, for placing a window below it.
-    std::function<QRect()> mainFrame = {};
-    // An event of the table was stored by a window (the editor): its row in
-    // the event list is rendered again. Empty when there is no list.
-    std::function<void(int eventNo)> onEventStored = {};
-    // Rebuilds the event list's grid (ReadAllEvents of frmRegist) after a
-    // window changed what it shows; empty when there is no event list.
-    std::function<void()> readAllEvents = {};
+    // The device operations and the graph program the event windows start;
+    // nullptr when nobody supplies them (their buttons then do nothing).
+    EventActions* actions = nullptr;
+};
+
+// A slot whatever its contract: what start-up, shutdown and the windows that
+// follow the main window do with every window alike.
+class AnyWindowSlot {
+public:
+    virtual ~AnyWindowSlot() = default;
+    // The window when it is loaded, nullptr otherwise.
+    virtual WindowContract* loadedWindow() const = 0;
+    // Builds the window when it is not loaded; false without a factory.
+    virtual bool loadWindow(WindowContext& context) = 0;
+    // Deletes the window (shutdown's unload).
+    virtual void unload() = 0;
 };
 
 template <class Contract>
-class WindowSlot {
+class WindowSlot : public AnyWindowSlot {
 public:
     using Factory = std::function<Contract*(WindowContext&)>;
 
@@ -52,8 +60,9 @@ public:
         guard_ = contract_ ? contract_->widget() : nullptr;
         return loaded();
     }
-    // Deletes the window (shutdown's unload).
-    void unload() {
+    WindowContract* loadedWindow() const override { return loaded(); }
+    bool loadWindow(WindowContext& context) override { return load(context) != nullptr; }
+    void unload() override {
         if (guard_) delete guard_.data();
         guard_ = nullptr;
         contract_ = nullptr;
@@ -76,6 +85,7 @@ public:
 
     WindowContext& context() { return context_; }
 
+    WindowSlot<EventListWindow> frmRegist;
     WindowSlot<EventEditorWindow> frmEvents;
     WindowSlot<CommandBuilderWindow> frmCommand;
     WindowSlot<ReturnDialogWindow> frmOrigin;
@@ -85,6 +95,7 @@ public:
     PrintRoutine PrintAllEvents;
 
     // Loaded or freshly built window; nullptr when the build has none.
+    EventListWindow* eventList() { return frmRegist.load(context_); }
     EventEditorWindow* editor() { return frmEvents.load(context_); }
     CommandBuilderWindow* builder() { return frmCommand.load(context_); }
     ReturnDialogWindow* returnDialog() { return frmOrigin.load(context_); }
@@ -92,18 +103,12 @@ public:
     ConsoleWindow* console() { return frmDirect.load(context_); }
     LogWindow* log() { return frmLog.load(context_); }
 
-    // The window of a slot by its name ("frmEvents", ...) when loaded.
-    QWidget* loadedWidget(const char* name) const;
-    // Builds the window of a slot by its name; false without a factory.
-    bool load(const char* name);
-    // Deletes the window of a slot by its name.
-    void unload(const char* name);
-
 private:
     WindowContext context_;
 };
 
-// Fills the slots with the windows this build has.
+// Fills the slots with the windows this build has (the event list's slot is
+// filled by the shell, which every build has).
 void RegisterWindows(WindowRegistry& registry);
 
 }  // namespace lintor

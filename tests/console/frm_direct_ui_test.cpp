@@ -61,8 +61,8 @@ struct ConsoleFixture : ::testing::Test {
         builderCalls.clear();
     }
     void TearDown() override {
-        registry->unload("frmDirect");
-        registry->unload("frmCommand");
+        registry->frmDirect.unload();
+        registry->frmCommand.unload();
     }
 
     QComboBox* box() { return w->findChild<QComboBox*>("cboCommand"); }

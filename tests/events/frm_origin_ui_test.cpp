@@ -27,8 +27,7 @@ struct OriginFixture : ::testing::Test {
     AppState state;
     Link link{port};
     EditorStub* editor = nullptr;
-    WindowRegistry registry{
-        WindowContext{state, link, op, nullptr, nullptr, [] { return QRect(); }}};
+    WindowRegistry registry{WindowContext{state, link, op, nullptr}};
 
     void SetUp() override {
         registry.frmEvents.setFactory([this](WindowContext&) {
@@ -39,8 +38,8 @@ struct OriginFixture : ::testing::Test {
         registry.frmOrigin.setFactory([](WindowContext& c) { return new frmOrigin(c); });
     }
     void TearDown() override {
-        registry.unload("frmOrigin");
-        registry.unload("frmEvents");
+        registry.frmOrigin.unload();
+        registry.frmEvents.unload();
     }
     frmOrigin* dialog() { return static_cast<frmOrigin*>(registry.returnDialog()); }
     QComboBox* list() { return dialog()->findChild<QComboBox*>("cboGraphType"); }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "events/frm_regist.h"
+#include "shell/event_actions.h"
 #include "support/sim_device.h"
 #include "support/ui_harness.h"
 #include "ui/ui_setup.h"
@@ -21,13 +22,18 @@
 namespace lintor::test {
 namespace {
 
-// The window alone, on the scripted device.
+// The window alone, on the scripted device; its device buttons run the
+// program's own actions, cmdGraph is logged.
 struct RegistFixture : ::testing::Test {
     FakeTransport port;
     DeviceDouble device;
     FakeOperator op;
     AppState state;
     Link link{port};
+    std::vector<std::string> opened;  // what the list asked of the editor and the graph program
+    DeviceEventActions actions{state, link, op,
+                               [this](int n) { opened.push_back("graph " + std::to_string(n)); }};
+    WindowRegistry registry{WindowContext{state, link, op, nullptr}};
     std::unique_ptr<frmRegist> w;
     QTemporaryDir dir;
     std::vector<FileDialogRequest> dialogs;
@@ -35,7 +41,8 @@ struct RegistFixture : ::testing::Test {
 
     void SetUp() override {
         device.attach(port);
-        w = std::make_unique<frmRegist>(state, link, op);
+        registry.context().actions = &actions;
+        w = std::make_unique<frmRegist>(registry.context());
         w->fileDialog = [this](const FileDialogRequest& r) {
             dialogs.push_back(r);
             QString path;
@@ -111,9 +118,9 @@ TEST_F(RegistFixture, GridLayoutTextsAndColours) {
     EXPECT_EQ(run->geometry(), QRect(TwipsToPixels(8280), TwipsToPixels(5520), TwipsToPixels(1935),
                                      TwipsToPixels(375)));
     EXPECT_EQ(run->text(), "イベントテスト実行");
-    // Windows not built yet leave their buttons disabled.
+    // Windows this build lacks leave their buttons disabled.
     EXPECT_FALSE(w->button("cmdEdit")->isEnabled());
-    EXPECT_FALSE(w->button("cmdGraph")->isEnabled());
+    EXPECT_TRUE(w->button("cmdGraph")->isEnabled());
     EXPECT_FALSE(w->button("cmdORVO")->isEnabled());
     EXPECT_TRUE(w->button("cmdDelete")->isEnabled());
 }
@@ -204,10 +211,24 @@ TEST_F(RegistFixture, RightClickSelectsTheRowThenOpensThePopUp) {
     EXPECT_EQ(w->mnuEvent()->title(), "イベント");
 }
 
+// An editor that logs what the list asks of it.
+class EditorStub : public QWidget, public EventEditorWindow {
+public:
+    explicit EditorStub(std::vector<std::string>& log) : log_(log) {}
+    QWidget* widget() override { return this; }
+    void ReadEvent(int n) override { log_.push_back("editor " + std::to_string(n)); }
+    void SelectCommandBox(int i) override { log_.push_back("box " + std::to_string(i)); }
+    void ShowToolWindow() override {}
+    void FocusOk() override {}
+    void SetSelectedCommand(const std::string&) override {}
+    void SetParameterText(const std::string&) override {}
+    std::vector<std::string>& log_;
+};
+
 TEST_F(RegistFixture, DoubleClickOpensTheEditorOrTheGraphProgram) {
-    std::vector<std::string> opened;
-    w->setEditHook([&](bool first) { opened.push_back(first ? "editor:first" : "editor"); });
-    w->setGraphHook([&] { opened.push_back("graph"); });
+    registry.frmEvents.setFactory([this](WindowContext&) { return new EditorStub(opened); });
+    w = std::make_unique<frmRegist>(registry.context());  // built with the editor at hand
+    w->show();
     state.gtypEvents[4] = sample();  // a graph event
     const QPoint plain = at(2, 1), graph = at(4, 1);
     for (QPoint p : {plain, graph}) {
@@ -218,8 +239,10 @@ TEST_F(RegistFixture, DoubleClickOpensTheEditorOrTheGraphProgram) {
         send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         EXPECT_FALSE(w->doubleClick());
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"editor:first", "graph"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"box 0", "editor 2", "graph 4"}));
     EXPECT_TRUE(w->button("cmdEdit")->isEnabled());
+    EXPECT_TRUE(registry.frmEvents.loaded()->IsShown());
+    registry.frmEvents.unload();
 }
 
 TEST_F(RegistFixture, DeleteAsksAndClearsTheEvent) {

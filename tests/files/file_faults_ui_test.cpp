@@ -37,7 +37,8 @@ TEST(FileFaultsUi, AFullOrReadOnlyDiskGivesTheSaveErrorAndKeepsTheChangeFlag) {
     FakeOperator op;
     AppState state;
     Link link{port};
-    frmRegist w(state, link, op);
+    WindowContext context{state, link, op, nullptr};
+    frmRegist w(context);
     const std::string path = (dir / "setup.OVX").string();
     w.fileDialog = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
 

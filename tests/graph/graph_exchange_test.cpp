@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "graph/graph_object.h"
-#include "graph/motion_design.h"
 #include "support/fake_graph.h"
 #include "support/fake_operator.h"
+#include "zivlo/motion_design.h"
 
 namespace lintor {
 namespace {

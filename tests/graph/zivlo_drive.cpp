@@ -26,8 +26,8 @@
 
 #include "graph/dbus_graph_object.h"
 #include "graph/graph_exchange.h"
-#include "graph/motion_design.h"
 #include "graph/shared_block.h"
+#include "zivlo/motion_design.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <limits>
 
-#include "graph/motion_design.h"
 #include "graph/shared_block.h"
 #include "link/link.h"
 #include "support/fake_operator.h"
@@ -24,6 +23,7 @@
 #include "sync/registration.h"
 #include "zivlo/graph_editor.h"
 #include "zivlo/graph_service.h"
+#include "zivlo/motion_design.h"
 
 namespace zivlo {
 namespace {

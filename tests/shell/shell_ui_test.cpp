@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "files/event_file.h"
 #include "link/modes.h"
@@ -87,6 +88,35 @@ TEST(StartUp, WithADeviceEntersSetModeAndShowsTheEventList) {
     EXPECT_EQ(s.main()->windowTitle(), "ORVO-7000 Lintor");
     // The event list opens just below the main window.
     EXPECT_GE(s.regist()->y(), s.main()->y() + s.main()->height());
+}
+
+// Start-up builds the windows, children of the main window, in their order;
+// shutdown deletes them in another.
+TEST(StartUp, LoadsTheWindowsInTheirOrderAndShutdownUnloadsThemInTheirs) {
+    ShellHarness h;
+    h.registerWindows = RegisterWindows;
+    Shell& s = h.start();
+    std::vector<std::string> loaded;
+    auto unloaded = std::make_shared<std::vector<std::string>>();
+    for (QObject* o : s.main()->children()) {
+        const std::string name = o->objectName().toStdString();
+        if (!o->isWidgetType() || name.rfind("frm", 0) != 0 || name == "frmMain_client") continue;
+        loaded.push_back(name);
+        QObject::connect(o, &QObject::destroyed, [unloaded, name] { unloaded->push_back(name); });
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string>{"frmRegist", "frmEvents", "frmDirect", "frmCommand",
+                                                "frmAbout", "frmCOMM", "frmORVO", "frmLog",
+                                                "frmOrigin", "frmProgress"}));
+    for (AnyWindowSlot* slot : s.loadOrder()) {
+        ASSERT_NE(slot->loadedWindow(), nullptr);
+        EXPECT_EQ(s.window(slot->loadedWindow()->widget()->objectName()),
+                  slot->loadedWindow()->widget());
+    }
+    EXPECT_TRUE(s.Shutdown());
+    EXPECT_EQ(*unloaded, (std::vector<std::string>{"frmORVO", "frmEvents", "frmRegist", "frmDirect",
+                                                   "frmAbout", "frmCOMM", "frmLog", "frmProgress",
+                                                   "frmOrigin", "frmCommand"}));
+    for (AnyWindowSlot* slot : s.unloadOrder()) EXPECT_EQ(slot->loadedWindow(), nullptr);
 }
 
 TEST(StartUp, TalksToTheDeviceInItsOrder) {

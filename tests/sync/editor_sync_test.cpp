@@ -10,7 +10,7 @@ namespace {
 
 struct DeviceEditor {
     AppState state;
-    EventForm form;
+    EventRecord record;  // the editor's form
     const EventRecord& stored() const { return state.gtypEvents[7]; }
 
     test::FakeTransport port;
@@ -28,11 +28,11 @@ struct DeviceEditor {
     }
 };
 
-TEST(EditorSync, RegisterStoresSendsAndReloads) {
+TEST(EditorSync, RegisterStoresAndSends) {
     DeviceEditor ed;
-    ed.form.txtCommand[0] = "0882001F4000002710";
-    ed.form.txtComment = "登録";
-    RegistFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
+    ed.record.Commands[0] = "0882001F4000002710";
+    ed.record.Comment = "登録";
+    RegistFromEditor(ed.record, ed.state, 7, ed.link, ed.op);
     EXPECT_TRUE(ed.state.gblnIsDataChanged);
     EXPECT_EQ(ed.stored().Comment, "登録");
     ASSERT_EQ(ed.port.calls.size(), 3u);
@@ -42,7 +42,7 @@ TEST(EditorSync, RegisterStoresSendsAndReloads) {
     EXPECT_EQ(ed.op.texts(), std::vector<std::string>{"イベント登録完了。EventNo=7"});
 
     ed.refuse = "REGIST";
-    RegistFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
+    RegistFromEditor(ed.record, ed.state, 7, ed.link, ed.op);
     ASSERT_EQ(ed.op.messages.size(), 2u);
     EXPECT_EQ(ed.op.messages[1].text.rfind(
                   "イベント登録中にエラーがありました。EventNo=7\r\nError:5 ", 0),
@@ -51,19 +51,14 @@ TEST(EditorSync, RegisterStoresSendsAndReloads) {
     EXPECT_EQ(ed.op.messages[1].buttons, Buttons::Ok);
 }
 
-TEST(EditorSync, TestRunDropsEditsThatWereNotStored) {
+TEST(EditorSync, TestRunRunsTheEventAsTheDeviceHoldsIt) {
     DeviceEditor ed;
-    ed.state.gtypEvents[7].Comment = "stored";
-    ReadEvent(ed.form, ed.state.gtypEvents, 7);
-    ed.form.txtComment = "edited";
-    RunFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
+    RunFromEditor(7, ed.link, ed.op);
     EXPECT_EQ(ed.port.texts().back(), "RUN 07\r\n");
     EXPECT_EQ(ed.op.texts(), std::vector<std::string>{"イベント実行完了。EventNo=7"});
-    EXPECT_EQ(ed.form.txtComment, "stored");
-    EXPECT_EQ(ed.state.gtypEvents[7].Comment, "stored");
 
     ed.refuse = "RUN";
-    RunFromEditor(ed.form, ed.state, 7, ed.link, ed.op);
+    RunFromEditor(7, ed.link, ed.op);
     EXPECT_EQ(ed.op.messages.back().text.rfind(
                   "イベント実行中にエラーがありました。EventNo=7\r\nError:5 ", 0),
               0u)
@@ -73,9 +68,10 @@ TEST(EditorSync, TestRunDropsEditsThatWereNotStored) {
 TEST(EditorSync, DeviceButtonsRefuseAnEventOutsideTheTable) {
     DeviceEditor ed;
     for (int n : {0, 63}) {
-        EXPECT_TRUE(RegistFromEditor(ed.form, ed.state, n, ed.link, ed.op).failed());
-        EXPECT_TRUE(RunFromEditor(ed.form, ed.state, n, ed.link, ed.op).failed());
+        EXPECT_TRUE(RegistFromEditor(ed.record, ed.state, n, ed.link, ed.op).failed());
+        EXPECT_TRUE(RunFromEditor(n, ed.link, ed.op).failed());
     }
+    EXPECT_FALSE(ed.state.gblnIsDataChanged);
     EXPECT_TRUE(ed.port.calls.empty());
     EXPECT_TRUE(ed.op.messages.empty());
 }

@@ -1,6 +1,6 @@
 // The motion designer's core: profiles, checks, the commands it builds (and
 // the simulated device running them), and the design kept in the block.
-#include "graph/motion_design.h"
+#include "zivlo/motion_design.h"
 
 #include <gtest/gtest.h>
 
