@@ -200,6 +200,7 @@ void SetTextColour(QLabel* l, const QColor& c) {
 }
 
 const QColor kGridColour(0xe4, 0xe4, 0xe4);
+const QColor kMarkedBox(0xff, 0xe0, 0xe0);
 const QColor kAxisColour(0x60, 0x60, 0x60);
 const QColor kTextColour(0x30, 0x30, 0x30);
 constexpr int kTickLength = 4;
@@ -901,11 +902,19 @@ void GraphEditor::markField(MotionField f) {
         {txtDecel_, MotionField::DecelPulses},           {txtTravel_, MotionField::Travel},
         {txtStartPosition_, MotionField::StartPosition},
     };
-    if (f == markedField_) return;  // restyling is costly: only on a change
+    if (f == markedField_) return;
     markedField_ = f;
-    for (const auto& [box, field] : boxes)
-        box->setStyleSheet(field == f ? QStringLiteral("QLineEdit { background: #ffe0e0; }")
-                                      : QString());
+    // The box's own background colour (a palette: cheaper to change than a
+    // style sheet); the others take the window's again.
+    for (const auto& [box, field] : boxes) {
+        if (field == f) {
+            QPalette p = box->palette();
+            p.setColor(QPalette::Base, kMarkedBox);
+            box->setPalette(p);
+        } else {
+            box->setPalette(QPalette());
+        }
+    }
 }
 
 void GraphEditor::updateSummary() {

@@ -326,7 +326,9 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         EXPECT_FALSE(ok->isEnabled()) << c.box << " " << c.value;
         EXPECT_TRUE(text(e, "lblError").startsWith(QString::fromUtf8(c.message)))
             << c.box << " " << c.value << ": " << text(e, "lblError").toStdString();
-        EXPECT_FALSE(Find<QLineEdit>(e, c.box)->styleSheet().isEmpty()) << "the box is marked";
+        EXPECT_EQ(Find<QLineEdit>(e, c.box)->palette().color(QPalette::Base),
+                  QColor(0xff, 0xe0, 0xe0))
+            << "the box is marked";
         QTest::keyClick(Find<QLineEdit>(e, c.box), Qt::Key_Return);
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(service.status(), 0);
