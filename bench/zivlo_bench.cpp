@@ -1,5 +1,6 @@
 // The designer following a typed value: one edit recomputes the profile,
-// updates the summary and the plots, and repaints every chart view
+// updates the summary and the plots, and repaints the window once, as the
+// event loop does: every chart view and whatever else the edit changed
 // (offscreen platform). Target: under 5 ms for every step, valid or not.
 //
 // BM_Transition times one edit from a box holding FROM to the box holding TO
@@ -7,13 +8,18 @@
 // the figure is the designer's own work and not the wait for a processor on a
 // loaded machine: the steps of typing a new top rate over an
 // old one (valid, empty, 6, 60, 600 below the start rate, then 6000), the
-// travel emptied and typed again, and plain valid edits.
+// travel emptied and typed again, and plain valid edits. Each case runs
+// several times; the figure to read is the median (of the runs, and the
+// median_ms counter: the median step within a run), which a busy machine
+// moves least.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QChartView>
 #include <QLineEdit>
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "zivlo/graph_editor.h"
 
@@ -25,9 +31,21 @@ double ThreadSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Counts the paint events of the chart views: a step that did not repaint
+// every plot is no measurement.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 struct Editor {
     zivlo::GraphEditor editor;
     QList<QChartView*> views;
+    PaintCounter counter;
     Editor(bool scurve) {
         lintor::GraphShare share{lintor::GraphParams::Defaults(), 0x1000 | 200};
         editor.load(share);
@@ -35,14 +53,21 @@ struct Editor {
         editor.show();
         QApplication::processEvents();
         views = editor.findChildren<QChartView*>();
+        for (QChartView* v : views) v->viewport()->installEventFilter(&counter);
         if (scurve)
             editor.findChild<QWidget*>(QStringLiteral("optCurve_1"))->setProperty("checked", true);
     }
     QLineEdit* box(const char* name) {
         return editor.findChild<QLineEdit*>(QString::fromLatin1(name));
     }
-    void repaint() {
-        for (QChartView* v : views) v->viewport()->repaint();
+    // Every plot marked for a redraw, then one pass of the event queue:
+    // the window is painted and flushed once, with all that changed.
+    // Returns false unless every plot was painted.
+    bool redraw() {
+        for (QChartView* v : views) v->viewport()->update();
+        counter.paints = 0;
+        QCoreApplication::sendPostedEvents();
+        return counter.paints >= views.size();
     }
 };
 
@@ -51,22 +76,38 @@ void BM_Transition(benchmark::State& state, const char* boxName, const char* fro
     Editor e(scurve);
     QLineEdit* box = e.box(boxName);
     const QString a = QString::fromLatin1(from), b = QString::fromLatin1(to);
+    std::vector<double> steps;
     for (auto _ : state) {
         box->setText(a);
-        e.repaint();
+        e.redraw();
         const double t0 = ThreadSeconds();
         box->setText(b);  // refresh()
-        e.repaint();
-        state.SetIterationTime(ThreadSeconds() - t0);
+        const bool painted = e.redraw();
+        const double t = ThreadSeconds() - t0;
+        if (!painted) {
+            state.SkipWithError("the plots were not repainted");
+            break;
+        }
+        state.SetIterationTime(t);
+        steps.push_back(t);
+    }
+    if (!steps.empty()) {
+        auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+        std::nth_element(steps.begin(), mid, steps.end());
+        state.counters["median_ms"] = *mid * 1000;
     }
 }
 
 #define TRANSITION(name, box, from, to)                                  \
     BENCHMARK_CAPTURE(BM_Transition, name, box, from, to, false)         \
         ->UseManualTime()                                                \
+        ->Repetitions(5)                                                 \
+        ->ReportAggregatesOnly(true)                                     \
         ->Unit(benchmark::kMillisecond);                                 \
     BENCHMARK_CAPTURE(BM_Transition, name##_scurve, box, from, to, true) \
         ->UseManualTime()                                                \
+        ->Repetitions(5)                                                 \
+        ->ReportAggregatesOnly(true)                                     \
         ->Unit(benchmark::kMillisecond)
 
 // Typing 6000 over 5000: valid -> empty -> 6 -> 60 -> 600 -> 6000.

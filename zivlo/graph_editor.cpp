@@ -1,19 +1,19 @@
 #include "zivlo/graph_editor.h"
 
-#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
-#include <tuple>
 
 namespace zivlo {
 
@@ -65,23 +64,6 @@ double NiceStep(double span) {
     return 10 * p;
 }
 
-// The axis spans min..max with ticks at round values from 0. The chart lays
-// out every tick as soon as the range or the interval changes, at a cost that
-// grows with the square of their count: the interval is never set small while
-// the range is wide, nor the range wide while the interval is small. The
-// larger of the old and new interval goes first, then the range, then the new
-// interval, so that no step holds more ticks than the old or the new axis.
-// The ends sit on whole steps, so that an edit that moves the data a little
-// leaves the axis (and its layout) as it is.
-void SetAxis(QValueAxis* a, double min, double max) {
-    const double step = NiceStep(max - min);
-    min = std::floor(min / step + 1e-9) * step;
-    max = std::ceil(max / step - 1e-9) * step;
-    if (step > a->tickInterval()) a->setTickInterval(step);
-    if (a->min() != min || a->max() != max) a->setRange(min, max);
-    if (step != a->tickInterval()) a->setTickInterval(step);
-}
-
 // An amount as the boxes take it: up to four decimals, no trailing zeros.
 QString AmountText(double v) {
     QString t = QString::number(v, 'f', 4);
@@ -89,20 +71,397 @@ QString AmountText(double v) {
     return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
-QValueAxis* MakeAxis(const QString& title, const char* name) {
+// A value axis that only maps the series: hidden, with no ticks or labels
+// of its own to lay out when its range changes.
+QValueAxis* MakeAxis() {
     auto* a = new QValueAxis;
-    a->setObjectName(QString::fromLatin1(name));
-    a->setTitleText(title);
-    a->setLabelFormat(QStringLiteral("%.6g"));
-    // Round ticks from 0, starting as 0..1 in steps of 0.2 (see SetAxis).
+    a->setTickType(QValueAxis::TicksFixed);
+    a->setTickCount(2);
+    a->setMinorTickCount(0);
+    a->setLabelsVisible(false);
+    // One text for every (hidden) label: a new range then leaves the
+    // axis' size, and so the chart's layout, as they were.
+    a->setLabelFormat(QStringLiteral("-"));
+    a->setGridLineVisible(false);
+    a->setLineVisible(false);
+    a->setTitleVisible(false);
+    a->setVisible(false);
     a->setRange(0, 1);
-    a->setTickInterval(0.2);
-    a->setTickAnchor(0);
-    a->setTickType(QValueAxis::TicksDynamic);
     return a;
 }
 
+// A word-wrapped label whose size is cheap to ask for: it asks for the room
+// of a few words across and the height its text takes at the width it is
+// given, worked out once per text and width. A plain wrapped label lays its
+// text out again for each of the layout's questions after every change.
+class WrapLabel : public QLabel {
+public:
+    explicit WrapLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    QSize sizeHint() const override {
+        const int w = hintWidth();
+        return {w, heightForWidth(width() > w ? width() : w)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    int heightForWidth(int w) const override {
+        if (w != cachedWidth_ || text() != cachedText_) {
+            cachedWidth_ = w;
+            cachedText_ = text();
+            cachedHeight_ = QLabel::heightForWidth(w);
+        }
+        return cachedHeight_;
+    }
+
+private:
+    int hintWidth() const { return fontMetrics().averageCharWidth() * 24; }
+    mutable int cachedWidth_ = -1;
+    mutable QString cachedText_;
+    mutable int cachedHeight_ = 0;
+};
+
+// A label for figures that change with every edit: plain text on one line
+// or a few, whose size is worked out once per text from the font's advances
+// (a plain label lays its text out three times over for the layout).
+class FigureLabel : public QLabel {
+public:
+    explicit FigureLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+    QSize sizeHint() const override {
+        if (!valid_ || text() != cachedText_ || font() != cachedFont_) {
+            cachedText_ = text();
+            cachedFont_ = font();
+            const QFontMetrics fm(font());
+            // A line as high as the tallest glyphs it may show (kana and
+            // kanji come from a fallback font).
+            const int lineHeight = std::max(
+                fm.height(), fm.boundingRect(QStringLiteral("動作パルス速度（）")).height());
+            const QStringList lines = cachedText_.split(QLatin1Char('\n'));
+            int w = 0;
+            for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+            const int h = lineHeight + static_cast<int>(lines.size() - 1) *
+                                           std::max(fm.lineSpacing(), lineHeight);
+            const QMargins m = contentsMargins();
+            cached_ = QSize(w + 2 * margin() + m.left() + m.right() + 1,
+                            h + 2 * margin() + m.top() + m.bottom());
+            valid_ = true;
+        }
+        return cached_;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Keeps room for a figure as wide as the sample: figures up to that
+    // width change nothing around the label.
+    void reserve(const QString& sample) {
+        setMinimumWidth(QFontMetrics(font()).horizontalAdvance(sample) + 2);
+    }
+
+private:
+    mutable bool valid_ = false;
+    mutable QString cachedText_;
+    mutable QFont cachedFont_;
+    mutable QSize cached_;
+};
+
+// A room for one label that comes and goes (shown only while it has
+// something to say). The room keeps at least its height, grows with a long
+// text, and has no layout of its own: showing or hiding the label lays out
+// nothing else (a layout would be activated up to the window).
+class LabelRoom : public QWidget {
+public:
+    LabelRoom(QLabel* label, int height, QWidget* parent)
+        : QWidget(parent), label_(label), height_(height) {
+        label->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        return std::max(height_, label_->isHidden() ? 0 : label_->heightForWidth(w));
+    }
+    QSize sizeHint() const override { return {label_->sizeHint().width(), height_}; }
+    QSize minimumSizeHint() const override { return {0, height_}; }
+
+protected:
+    bool event(QEvent* e) override {
+        // The label's text changed its size: the room's size follows.
+        if (e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+private:
+    QLabel* label_;
+    int height_;
+};
+
+// A label's text colour (a palette: cheaper to change than a style sheet).
+void SetTextColour(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+const QColor kGridColour(0xe4, 0xe4, 0xe4);
+const QColor kMarkedBox(0xff, 0xe0, 0xe0);
+const QColor kAxisColour(0x60, 0x60, 0x60);
+const QColor kTextColour(0x30, 0x30, 0x30);
+constexpr int kTickLength = 4;
+constexpr int kPad = 4;
+
 }  // namespace
+
+AxisScale AxisScale::For(double min, double max) {
+    AxisScale s;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) {
+        // Nothing to scale: one unit from the value (or from 0).
+        const double from = std::isfinite(min) ? min : (std::isfinite(max) ? max : 0);
+        s.min = from;
+        s.max = from + 1;
+        if (!(s.max > s.min)) s.max = std::nextafter(s.min, HUGE_VAL);
+        s.ticks = {s.min, s.max};
+        return s;
+    }
+    const double step = NiceStep(max - min);
+    const double lo = std::floor(min / step + 1e-9) * step;
+    const double hi = std::ceil(max / step - 1e-9) * step;
+    const double count = std::round((hi - lo) / step);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo) || !(count >= 1) ||
+        count > kMostTicks - 1 || lo + step == lo || hi - step == hi) {
+        // Too fine a span for the figures: its ends only.
+        s.min = min;
+        s.max = max;
+        s.ticks = {min, max};
+        return s;
+    }
+    s.min = lo;
+    s.max = hi;
+    const int n = static_cast<int>(count);
+    s.ticks.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double v = i == n ? hi : lo + i * step;
+        // No "-0" or rounding dust where a tick means zero.
+        s.ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+    }
+    return s;
+}
+
+PlotView::PlotView(const QString& title, const QString& timeTitle, const QString& valueTitle,
+                   QWidget* parent)
+    : QChartView(new QChart, parent),
+      title_(title),
+      timeTitle_(timeTitle),
+      valueTitle_(valueTitle) {
+    QChart* c = chart();
+    // The view draws its own legend line: the chart's legend is kept out of
+    // its layout, so that a change of series lays out nothing.
+    c->legend()->detachFromChart();
+    c->legend()->hide();
+    c->setBackgroundVisible(false);
+    c->setAnimationOptions(QChart::NoAnimation);
+    time_ = MakeAxis();
+    value_ = MakeAxis();
+    c->addAxis(time_, Qt::AlignBottom);
+    c->addAxis(value_, Qt::AlignLeft);
+    for (QStaticText* t : {&title_, &timeTitle_, &valueTitle_, &legend_})
+        t->setTextFormat(Qt::PlainText);
+    setRenderHint(QPainter::Antialiasing, false);
+    setBackgroundBrush(Qt::white);
+    // The background (the grid and the ramps) is drawn again only when it
+    // changes; an edit that leaves the scales as they were reuses it.
+    setCacheMode(QGraphicsView::CacheBackground);
+    connect(c, &QChart::plotAreaChanged, this, [this] { resetCachedContent(); });
+    timeScale_ = AxisScale::For(0, 1);
+    valueScale_ = AxisScale::For(0, 1);
+    timeLabels_ = Labels(timeScale_);
+    valueLabels_ = Labels(valueScale_);
+    applyMargins();
+}
+
+std::vector<PlotView::Label> PlotView::Labels(const AxisScale& s) {
+    std::vector<Label> out;
+    out.reserve(s.ticks.size());
+    for (double v : s.ticks) {
+        QStaticText t(QString::number(v, 'g', 6));
+        t.setTextFormat(Qt::PlainText);
+        out.push_back({v, t});
+    }
+    return out;
+}
+
+void PlotView::setRanges(double tMin, double tMax, double vMin, double vMax) {
+    const AxisScale t = AxisScale::For(tMin, tMax), v = AxisScale::For(vMin, vMax);
+    if (t.ticks != timeScale_.ticks || v.ticks != valueScale_.ticks) resetCachedContent();
+    if (t.ticks != timeScale_.ticks) {
+        timeScale_ = t;
+        timeLabels_ = Labels(t);
+    }
+    if (v.ticks != valueScale_.ticks) {
+        valueScale_ = v;
+        valueLabels_ = Labels(v);
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (const Label& l : valueLabels_)
+            widest = std::max(widest, fm.horizontalAdvance(l.text.text()));
+        valueLabelsWidth_ = widest;
+    }
+    if (time_->min() != timeScale_.min || time_->max() != timeScale_.max)
+        time_->setRange(timeScale_.min, timeScale_.max);
+    if (value_->min() != valueScale_.min || value_->max() != valueScale_.max)
+        value_->setRange(valueScale_.min, valueScale_.max);
+    viewport()->update();
+}
+
+void PlotView::setTitle(const QString& title) {
+    if (title_.text() == title) return;
+    title_.setText(title);
+    viewport()->update();
+}
+
+void PlotView::setValueTitle(const QString& title) {
+    if (valueTitle_.text() == title) return;
+    valueTitle_.setText(title);
+    viewport()->update();
+}
+
+void PlotView::setTimeLabelsShown(bool shown) {
+    timeLabelsShown_ = shown;
+    applyMargins();
+}
+
+void PlotView::setLegend(const QString& text, const QPen& pen) {
+    if (legend_.text() == text && legendPen_ == pen) return;
+    legend_.setText(text);
+    legendPen_ = pen;
+    viewport()->update();
+}
+
+void PlotView::setLeftRoom(int width) {
+    if (width == leftRoom_) return;
+    leftRoom_ = width;
+    applyMargins();
+}
+
+// The room around the plot: the title above, the value labels and title to
+// the left, the time labels and title below (when shown).
+void PlotView::applyMargins() {
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    const int left = kPad + line + kPad + std::max(leftRoom_, valueLabelsWidth_) + kTickLength + 2;
+    const int top = kPad + line + kPad;
+    const int bottom = timeLabelsShown_ ? kTickLength + 2 + line + kPad + line + kPad : kPad + 2;
+    const int right = fm.horizontalAdvance(QStringLiteral("00000")) / 2 + kPad;
+    const QMargins m(left, top, right, bottom);
+    // The chart's content is the whole of it less these margins.
+    chart()->setMargins(m);
+    chart()->layout()->setContentsMargins(0, 0, 0, 0);
+    viewport()->update();
+}
+
+void PlotView::setPhases(double accelEnd, double cruiseEnd, double end) {
+    const std::array<std::pair<double, double>, 2> phases = {{{0, accelEnd}, {cruiseEnd, end}}};
+    if (phases == phases_) return;
+    phases_ = phases;
+    resetCachedContent();
+    viewport()->update();
+}
+
+void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
+    painter->fillRect(rect, Qt::white);
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!plot.isValid()) return;
+    // The ramps: shaded while accelerating and while decelerating; the
+    // cruise between them is left clear.
+    const double tSpan0 = timeScale_.max - timeScale_.min;
+    const QColor shades[2] = {QColor(0x1f, 0x5f, 0xbf, 28), QColor(0xc0, 0x60, 0x20, 28)};
+    for (std::size_t i = 0; i < phases_.size(); ++i) {
+        const auto [from, to] = phases_[i];
+        if (!(to > from)) continue;
+        const double x0 = plot.left() + (from - timeScale_.min) / tSpan0 * plot.width();
+        const double x1 = plot.left() + (to - timeScale_.min) / tSpan0 * plot.width();
+        painter->fillRect(QRectF(QPointF(std::max(x0, plot.left()), plot.top()),
+                                 QPointF(std::min(x1, plot.right()), plot.bottom())),
+                          shades[i]);
+    }
+    // The grid: lines one pixel wide, filled (far cheaper than stroked).
+    const double tSpan = timeScale_.max - timeScale_.min;
+    const double vSpan = valueScale_.max - valueScale_.min;
+    const QRect area = plot.toAlignedRect();
+    for (double t : timeScale_.ticks) {
+        const int x = static_cast<int>(
+            std::lround(plot.left() + (t - timeScale_.min) / tSpan * plot.width()));
+        painter->fillRect(QRect(x, area.top(), 1, area.height()), kGridColour);
+    }
+    for (double v : valueScale_.ticks) {
+        const int y = static_cast<int>(
+            std::lround(plot.bottom() - (v - valueScale_.min) / vSpan * plot.height()));
+        painter->fillRect(QRect(area.left(), y, area.width(), 1), kGridColour);
+    }
+}
+
+void PlotView::drawForeground(QPainter* painter, const QRectF&) {
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!plot.isValid()) return;
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    painter->save();
+    painter->setFont(font());
+    const double tSpan = timeScale_.max - timeScale_.min;
+    const double vSpan = valueScale_.max - valueScale_.min;
+    // The axes and their ticks: lines one pixel wide, filled.
+    const QRect area = plot.toAlignedRect();
+    painter->fillRect(QRect(area.left(), area.top(), 1, area.height() + 1), kAxisColour);
+    painter->fillRect(QRect(area.left(), area.bottom() + 1, area.width(), 1), kAxisColour);
+    for (const Label& l : valueLabels_) {
+        const int y = static_cast<int>(
+            std::lround(plot.bottom() - (l.value - valueScale_.min) / vSpan * plot.height()));
+        painter->fillRect(QRect(area.left() - kTickLength, y, kTickLength, 1), kAxisColour);
+    }
+    for (const Label& l : timeLabels_) {
+        const int x = static_cast<int>(
+            std::lround(plot.left() + (l.value - timeScale_.min) / tSpan * plot.width()));
+        painter->fillRect(QRect(x, area.bottom() + 1, 1, kTickLength), kAxisColour);
+    }
+    // The value labels right-aligned to their ticks, the value axis' title
+    // turned upright along the left edge.
+    painter->setPen(kTextColour);
+    for (const Label& l : valueLabels_) {
+        const double y = plot.bottom() - (l.value - valueScale_.min) / vSpan * plot.height();
+        const QSizeF size = l.text.size();
+        painter->drawStaticText(
+            QPointF(plot.left() - kTickLength - 2 - size.width(), y - size.height() / 2), l.text);
+    }
+    painter->save();
+    painter->translate(kPad, plot.center().y() + valueTitle_.size().width() / 2);
+    painter->rotate(-90);
+    painter->drawStaticText(QPointF(0, 0), valueTitle_);
+    painter->restore();
+    // The time labels and title where shown.
+    if (timeLabelsShown_) {
+        for (const Label& l : timeLabels_) {
+            const double x = plot.left() + (l.value - timeScale_.min) / tSpan * plot.width();
+            const QSizeF size = l.text.size();
+            painter->drawStaticText(QPointF(x - size.width() / 2, plot.bottom() + kTickLength + 2),
+                                    l.text);
+        }
+        painter->drawStaticText(QPointF(plot.center().x() - timeTitle_.size().width() / 2,
+                                        plot.bottom() + kTickLength + 2 + line + kPad),
+                                timeTitle_);
+    }
+    // The title above the plot, the legend line at its right.
+    QFont bold = font();
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->drawStaticText(QPointF(plot.left(), kPad), title_);
+    painter->setFont(font());
+    if (!legend_.text().isEmpty()) {
+        const double w = legend_.size().width();
+        const double x = plot.right() - w;
+        const double y = kPad + line / 2.0;
+        painter->setPen(legendPen_);
+        painter->drawLine(QPointF(x - 30, y), QPointF(x - 6, y));
+        painter->setPen(kTextColour);
+        painter->drawStaticText(QPointF(x, kPad), legend_);
+    }
+    painter->restore();
+}
 
 GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmGraph"));
@@ -160,12 +519,20 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     txtStopRate_ = addNumberBox("txtStopRate", 7);
     txtAccel_ = addNumberBox("txtAccel", 8);
     txtDecel_ = addNumberBox("txtDecel", 8);
-    lblAccelInfo_ = new QLabel(fraSpeed);
+    // The ramps' figures, the widest beside the boxes, keep room for their
+    // usual width (an S-curve's adds its peak).
+    const QString rampSample =
+        QStringLiteral("9,999.9 ms, 99,999 pps/s = 9,999.999 回転/s²（最大 9,999.999 回転/s²）");
+    auto* accelInfo = new FigureLabel(fraSpeed);
+    accelInfo->reserve(rampSample);
+    lblAccelInfo_ = accelInfo;
     lblAccelInfo_->setObjectName(QStringLiteral("lblAccelInfo"));
-    lblDecelInfo_ = new QLabel(fraSpeed);
+    auto* decelInfo = new FigureLabel(fraSpeed);
+    decelInfo->reserve(rampSample);
+    lblDecelInfo_ = decelInfo;
     lblDecelInfo_->setObjectName(QStringLiteral("lblDecelInfo"));
     auto unitsLabel = [fraSpeed](const char* name) {
-        auto* l = new QLabel(fraSpeed);
+        auto* l = new FigureLabel(fraSpeed);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -178,11 +545,17 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     addRow("加速パルス数", txtAccel_, nullptr, lblAccelInfo_);
     addRow("減速パルス数", txtDecel_, &lblDecel_, lblDecelInfo_);
     // What the rate registers allow around these rates.
-    lblRateHints_ = new QLabel(fraSpeed);
+    lblRateHints_ = new WrapLabel(fraSpeed);
     lblRateHints_->setObjectName(QStringLiteral("lblRateHints"));
-    lblRateHints_->setWordWrap(true);
-    lblRateHints_->setStyleSheet(QStringLiteral("color: #505050;"));
+    // Room kept for the hints (and the other figures below that come and
+    // go with the values): the window keeps its size while typing, so an
+    // edit repaints what changed, not the whole window.
+    lblRateHints_->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+    SetTextColour(lblRateHints_, QColor(0x50, 0x50, 0x50));
     speed->addWidget(lblRateHints_, row++, 0, 1, 3);
+    // The figures beside the boxes take the room that is left: the boxes
+    // keep their width whether or not a figure is shown.
+    speed->setColumnStretch(2, 1);
     left->addWidget(fraSpeed);
 
     // Travel.
@@ -214,7 +587,9 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         label->setBuddy(box);
     };
     positionBox("txtTravel", txtTravel_, "lblTravel", lblTravel_);
-    lblTravelPulses_ = new QLabel(fraTravel);
+    auto* travelPulses = new FigureLabel(fraTravel);
+    travelPulses->reserve(QStringLiteral("= -9,999,999,999 パルス"));
+    lblTravelPulses_ = travelPulses;
     lblTravelPulses_->setObjectName(QStringLiteral("lblTravelPulses"));
     travel->addWidget(lblTravel_, 2, 0);
     travel->addWidget(txtTravel_, 2, 1);
@@ -224,9 +599,10 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     positionBox("txtStartPosition", txtStartPosition_, "lblStartPosition", lblStartPosition_);
     travel->addWidget(lblStartPosition_, 3, 0);
     travel->addWidget(txtStartPosition_, 3, 1);
-    lblMoveUnit_ = new QLabel(fraTravel);
+    lblMoveUnit_ = new FigureLabel(fraTravel);
     lblMoveUnit_->setObjectName(QStringLiteral("lblMoveUnit"));
     travel->addWidget(lblMoveUnit_, 4, 0, 1, 3);
+    travel->setColumnStretch(2, 1);
     left->addWidget(fraTravel);
 
     // The travel unit from the mechanics.
@@ -275,9 +651,9 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     calc->addWidget(txtGearRatio_, 1, 1);
     calc->addWidget(lblLead_, 2, 0);
     calc->addWidget(txtLead_, 2, 1);
-    lblUnitCalc_ = new QLabel(fraUnitCalc);
+    lblUnitCalc_ = new WrapLabel(fraUnitCalc);
     lblUnitCalc_->setObjectName(QStringLiteral("lblUnitCalc"));
-    lblUnitCalc_->setWordWrap(true);
+    lblUnitCalc_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
     calc->addWidget(lblUnitCalc_, 3, 0, 1, 3);
     left->addWidget(fraUnitCalc);
 
@@ -285,36 +661,46 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     auto* fraResult = new QGroupBox(QStringLiteral("結果"), this);
     fraResult->setObjectName(QStringLiteral("fraResult"));
     auto* result = new QVBoxLayout(fraResult);
-    lblTotalTime_ = new QLabel(fraResult);
+    lblTotalTime_ = new FigureLabel(fraResult);
     lblTotalTime_->setObjectName(QStringLiteral("lblTotalTime"));
-    lblReachedRate_ = new QLabel(fraResult);
+    lblReachedRate_ = new WrapLabel(fraResult);
     lblReachedRate_->setObjectName(QStringLiteral("lblReachedRate"));
-    lblReachedRate_->setWordWrap(true);
-    lblCommands_ = new QLabel(fraResult);
+    lblReachedRate_->setMinimumHeight(fontMetrics().lineSpacing() * 2);
+    lblCommands_ = new FigureLabel(fraResult);
     lblCommands_->setObjectName(QStringLiteral("lblCommands"));
     lblCommands_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCommands_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // As high with the commands as without them.
+    int commandsHeight = 0;
+    for (const char* sample : {"コマンド1: -\nコマンド2: -",
+                               "コマンド1: 0123456789ABCDEF\nコマンド2: 0123456789ABCDEF"}) {
+        lblCommands_->setText(QString::fromUtf8(sample));
+        commandsHeight = std::max(commandsHeight, lblCommands_->sizeHint().height());
+    }
+    lblCommands_->clear();
+    lblCommands_->setMinimumHeight(commandsHeight + 1);
     result->addWidget(lblTotalTime_);
     result->addWidget(lblReachedRate_);
     result->addWidget(lblCommands_);
     left->addWidget(fraResult);
 
-    lblError_ = new QLabel(this);
+    lblError_ = new WrapLabel(this);
     lblError_->setObjectName(QStringLiteral("lblError"));
-    lblError_->setWordWrap(true);
-    lblError_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    SetTextColour(lblError_, QColor(0xc0, 0, 0));
     lblError_->setMinimumHeight(fontMetrics().height() * 3);
     lblError_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(lblError_);
-    lblWarning_ = new QLabel(this);
+    lblWarning_ = new WrapLabel(this);
     lblWarning_->setObjectName(QStringLiteral("lblWarning"));
-    lblWarning_->setWordWrap(true);
-    lblWarning_->setStyleSheet(QStringLiteral("color: #a05a00;"));
-    left->addWidget(lblWarning_);
-    lblBlock_ = new QLabel(this);
+    SetTextColour(lblWarning_, QColor(0xa0, 0x5a, 0));
+    lblWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    left->addWidget(new LabelRoom(lblWarning_, fontMetrics().lineSpacing() * 2, this));
+    lblBlock_ = new WrapLabel(this);
     lblBlock_->setObjectName(QStringLiteral("lblBlock"));
-    lblBlock_->setWordWrap(true);
-    lblBlock_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    SetTextColour(lblBlock_, QColor(0xc0, 0, 0));
+    QFont blockFont = lblBlock_->font();
+    blockFont.setBold(true);
+    lblBlock_->setFont(blockFont);
     lblBlock_->hide();
     left->addWidget(lblBlock_);
     left->addStretch(1);
@@ -346,23 +732,18 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     // The plot: velocity and position over time.
     auto* plots = new QVBoxLayout;
     root->addLayout(plots, 1);
-    auto makeChart = [this](const QString& title, QChart*& chart, QChartView*& view,
-                            const char* name) {
-        chart = new QChart;
-        chart->setTitle(title);
-        chart->legend()->hide();
-        chart->legend()->setAlignment(Qt::AlignTop);
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        chart->setBackgroundRoundness(0);
-        view = new QChartView(chart, this);
+    auto makeChart = [this](const QString& title, const QString& valueTitle, const char* name) {
+        auto* view = new PlotView(title, QStringLiteral("時間 (s)"), valueTitle, this);
         view->setObjectName(QString::fromLatin1(name));
-        view->setRenderHint(QPainter::Antialiasing, false);
+        view->chart()->setBackgroundRoundness(0);
         view->setMinimumSize(520, 190);
+        return view;
     };
-    makeChart(QStringLiteral("速度 − 時間"), velocityChart_, chtVelocity_, "chtVelocity");
-    makeChart(QStringLiteral("位置 − 時間"), positionChart_, chtPosition_, "chtPosition");
-    makeChart(QStringLiteral("加速度 − 時間"), accelerationChart_, chtAcceleration_,
-              "chtAcceleration");
+    chtVelocity_ =
+        makeChart(QStringLiteral("速度 − 時間"), QStringLiteral("速度 (pps)"), "chtVelocity");
+    chtPosition_ = makeChart(QStringLiteral("位置 − 時間"), QStringLiteral("位置"), "chtPosition");
+    chtAcceleration_ = makeChart(QStringLiteral("加速度 − 時間"), QStringLiteral("加速度 (pps/s)"),
+                                 "chtAcceleration");
     velocitySeries_ = new QLineSeries;
     velocitySeries_->setPen(QPen(kVelocityColour, 2));
     topRateSeries_ = new QLineSeries;
@@ -371,66 +752,22 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     velocitySeries_->setName(QStringLiteral("速度"));
     positionSeries_ = new QLineSeries;
     positionSeries_->setPen(QPen(kPositionColour, 2));
-    velocityChart_->addSeries(velocitySeries_);
-    velocityChart_->addSeries(topRateSeries_);
-    positionChart_->addSeries(positionSeries_);
-    velocityTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axVelocityTime");
-    velocityRate_ = MakeAxis(QStringLiteral("速度 (pps)"), "axVelocityRate");
-    positionTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axPositionTime");
-    positionValue_ = MakeAxis(QStringLiteral("位置"), "axPositionValue");
-    velocityChart_->addAxis(velocityTime_, Qt::AlignBottom);
-    velocityChart_->addAxis(velocityRate_, Qt::AlignLeft);
-    positionChart_->addAxis(positionTime_, Qt::AlignBottom);
-    positionChart_->addAxis(positionValue_, Qt::AlignLeft);
-    for (QLineSeries* s : {velocitySeries_, topRateSeries_}) {
-        s->attachAxis(velocityTime_);
-        s->attachAxis(velocityRate_);
-    }
-    positionSeries_->attachAxis(positionTime_);
-    positionSeries_->attachAxis(positionValue_);
     accelerationSeries_ = new QLineSeries;
     accelerationSeries_->setPen(QPen(kAccelerationColour, 2));
-    accelerationChart_->addSeries(accelerationSeries_);
-    accelerationTime_ = MakeAxis(QStringLiteral("時間 (s)"), "axAccelerationTime");
-    accelerationValue_ = MakeAxis(QStringLiteral("加速度 (pps/s)"), "axAccelerationValue");
-    accelerationChart_->addAxis(accelerationTime_, Qt::AlignBottom);
-    accelerationChart_->addAxis(accelerationValue_, Qt::AlignLeft);
-    accelerationSeries_->attachAxis(accelerationTime_);
-    accelerationSeries_->attachAxis(accelerationValue_);
+    auto attach = [](PlotView* view, QAbstractSeries* s) {
+        view->chart()->addSeries(s);
+        s->attachAxis(view->timeAxis());
+        s->attachAxis(view->valueAxis());
+    };
+    attach(chtVelocity_, velocitySeries_);
+    attach(chtVelocity_, topRateSeries_);
+    attach(chtPosition_, positionSeries_);
+    attach(chtAcceleration_, accelerationSeries_);
     // The three plots share their time scale: it is written under the
-    // last one only (every label costs a text layout on each change).
-    for (QValueAxis* t : {velocityTime_, positionTime_}) {
-        t->setLabelsVisible(false);
-        t->setTitleVisible(false);
-    }
-    // The ramps marked on every plot: shaded while accelerating and while
-    // decelerating; the cruise between them is left clear.
-    const std::array<std::tuple<QChart*, QValueAxis*, QValueAxis*>, 3> charts = {{
-        {velocityChart_, velocityTime_, velocityRate_},
-        {positionChart_, positionTime_, positionValue_},
-        {accelerationChart_, accelerationTime_, accelerationValue_},
-    }};
-    for (const auto& [chart, time, value] : charts) {
-        for (int phase = 0; phase < 2; ++phase) {
-            PhaseBand band;
-            band.upper = new QLineSeries(chart);
-            band.lower = new QLineSeries(chart);
-            band.area = new QAreaSeries(band.upper, band.lower);
-            band.area->setName(phase == 0 ? QStringLiteral("加速") : QStringLiteral("減速"));
-            band.area->setPen(Qt::NoPen);
-            band.area->setBrush(phase == 0 ? QColor(0x1f, 0x5f, 0xbf, 28)
-                                           : QColor(0xc0, 0x60, 0x20, 28));
-            chart->addSeries(band.area);
-            band.area->attachAxis(time);
-            band.area->attachAxis(value);
-            // The bands speak for themselves: no legend entry.
-            for (QLegendMarker* m : chart->legend()->markers(band.area)) m->setVisible(false);
-            band.value = value;
-            band.phase = phase;
-            bands_.push_back(band);
-        }
-    }
-    lblReadout_ = new QLabel(this);
+    // last one only.
+    chtVelocity_->setTimeLabelsShown(false);
+    chtPosition_->setTimeLabelsShown(false);
+    lblReadout_ = new FigureLabel(this);
     lblReadout_->setObjectName(QStringLiteral("lblReadout"));
     lblReadout_->setMinimumHeight(fontMetrics().height() + 4);
     for (QChartView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
@@ -438,12 +775,14 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
     }
-    lblPlotNote_ = new QLabel(this);
+    lblPlotNote_ = new WrapLabel(this);
     lblPlotNote_->setObjectName(QStringLiteral("lblPlotNote"));
-    lblPlotNote_->setWordWrap(true);
-    lblPlotNote_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    SetTextColour(lblPlotNote_, QColor(0xc0, 0, 0));
+    lblPlotNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblPlotNote_->hide();
-    plots->addWidget(lblPlotNote_);
+    // The note has its room kept above the plots, so that showing it never
+    // resizes them (a resize lays the three plots out again).
+    plots->addWidget(new LabelRoom(lblPlotNote_, fontMetrics().lineSpacing() * 2 + 2, this));
     plots->addWidget(chtVelocity_, 1);
     plots->addWidget(chtPosition_, 1);
     plots->addWidget(chtAcceleration_, 1);
@@ -563,11 +902,19 @@ void GraphEditor::markField(MotionField f) {
         {txtDecel_, MotionField::DecelPulses},           {txtTravel_, MotionField::Travel},
         {txtStartPosition_, MotionField::StartPosition},
     };
-    if (f == markedField_) return;  // restyling is costly: only on a change
+    if (f == markedField_) return;
     markedField_ = f;
-    for (const auto& [box, field] : boxes)
-        box->setStyleSheet(field == f ? QStringLiteral("QLineEdit { background: #ffe0e0; }")
-                                      : QString());
+    // The box's own background colour (a palette: cheaper to change than a
+    // style sheet); the others take the window's again.
+    for (const auto& [box, field] : boxes) {
+        if (field == f) {
+            QPalette p = box->palette();
+            p.setColor(QPalette::Base, kMarkedBox);
+            box->setPalette(p);
+        } else {
+            box->setPalette(QPalette());
+        }
+    }
 }
 
 void GraphEditor::updateSummary() {
@@ -718,37 +1065,38 @@ void GraphEditor::updatePlot() {
             top = {QPointF(0, static_cast<double>(design_.topRate)),
                    QPointF(tEnd, static_cast<double>(design_.topRate))};
     }
+    // The series go empty while the axes take their new ranges, so that each
+    // is laid out once, at its new scale (not once per change).
+    for (QLineSeries* s : {velocitySeries_, positionSeries_, accelerationSeries_, topRateSeries_})
+        if (s->count() > 0) s->replace(QList<QPointF>{});
+    chtVelocity_->setLegend(top.isEmpty() ? QString() : topRateSeries_->name(),
+                            topRateSeries_->pen());
+    chtVelocity_->setRanges(0, tEnd, 0, vMax * 1.08);
+    const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
+    chtPosition_->setRanges(0, tEnd, xMin < 0 ? xMin - pad : 0,
+                            xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
+    chtPosition_->setValueTitle(
+        QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
+    const double aPad = (aMax - aMin) * 0.08;
+    chtAcceleration_->setRanges(0, tEnd, aMin - aPad, aMax + aPad);
+    // One left edge for the three plots, so that their time scales line up.
+    // It only moves out, in steps of 8: the plots do not shift sideways
+    // while a value is typed.
+    int room = chtVelocity_->leftRoom();
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
+        room = std::max(room, (view->valueLabelsWidth() + 7) / 8 * 8);
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) view->setLeftRoom(room);
     velocitySeries_->replace(v);
     positionSeries_->replace(x);
     accelerationSeries_->replace(a);
     topRateSeries_->replace(top);
-    velocityChart_->legend()->setVisible(!top.isEmpty());
-    SetAxis(velocityTime_, 0, tEnd);
-    SetAxis(positionTime_, 0, tEnd);
-    SetAxis(velocityRate_, 0, vMax * 1.08);
-    const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
-    SetAxis(positionValue_, xMin < 0 ? xMin - pad : 0, xMax > 0 ? xMax + pad : (xMin < 0 ? 0 : 1));
-    positionValue_->setTitleText(
-        QStringLiteral("位置 (%1)").arg(Utf8(lintor::MotionUnitText(design_.moveUnit))));
-    SetAxis(accelerationTime_, 0, tEnd);
-    const double aPad = (aMax - aMin) * 0.08;
-    SetAxis(accelerationValue_, aMin - aPad, aMax + aPad);
 
-    // The ramps' bands, as high as each plot.
+    // The ramps marked on every plot (drawn by the views under the curves).
     const double t1 = show ? profile_.accelTime : 0;
     const double t2 = show ? profile_.accelTime + profile_.cruiseTime : 0;
     const double t3 = show ? profile_.totalTime() : 0;
-    for (const PhaseBand& b : bands_) {
-        const double from = b.phase == 0 ? 0 : t2, to = b.phase == 0 ? t1 : t3;
-        const double lo = b.value->min(), hi = b.value->max();
-        if (to > from) {
-            b.upper->replace({QPointF(from, hi), QPointF(to, hi)});
-            b.lower->replace({QPointF(from, lo), QPointF(to, lo)});
-        } else {
-            b.upper->clear();
-            b.lower->clear();
-        }
-    }
+    for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
+        view->setPhases(t1, t2, t3);
     shownDesign_ = design_;
     shownProfile_ = profile_;
 }
@@ -853,7 +1201,8 @@ void GraphEditor::updateUnits() {
     }
     unitCalcDiffers_ = calc > 0 && std::fabs(calc - ppu) > 1e-9;
     lblUnitCalc_->setText(text);
-    lblUnitCalc_->setStyleSheet(unitCalcDiffers_ ? QStringLiteral("color: #a05a00;") : QString());
+    SetTextColour(lblUnitCalc_,
+                  unitCalcDiffers_ ? QColor(0xa0, 0x5a, 0) : palette().color(QPalette::WindowText));
 
     // Rates beside pps.
     const bool show = parsed_;
@@ -907,9 +1256,9 @@ void GraphEditor::setPlotStale(bool stale) {
         s->setPen(pen);
     }
     const QString stamp = stale ? QStringLiteral("（前回の有効な動作）") : QString();
-    velocityChart_->setTitle(QStringLiteral("速度 − 時間") + stamp);
-    positionChart_->setTitle(QStringLiteral("位置 − 時間") + stamp);
-    accelerationChart_->setTitle(QStringLiteral("加速度 − 時間") + stamp);
+    chtVelocity_->setTitle(QStringLiteral("速度 − 時間") + stamp);
+    chtPosition_->setTitle(QStringLiteral("位置 − 時間") + stamp);
+    chtAcceleration_->setTitle(QStringLiteral("加速度 − 時間") + stamp);
     lblPlotNote_->setText(note);
     lblPlotNote_->setVisible(stale);
 }

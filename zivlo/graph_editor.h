@@ -4,15 +4,18 @@
 // back the controller's commands and the design kept in the block.
 #pragma once
 
+#include <QChartView>
 #include <QDialog>
+#include <QPen>
+#include <QStaticText>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "model/graph_params.h"
 #include "zivlo/motion_design.h"
 
-class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -23,6 +26,77 @@ class QRadioButton;
 class QValueAxis;
 
 namespace zivlo {
+
+// An axis scale: round ends and ticks at 1, 2 or 5 times a power of ten,
+// about five of them, never more than kMostTicks (a span that cannot be
+// divided so, or is not finite, gets its two ends only).
+struct AxisScale {
+    static constexpr int kMostTicks = 24;
+    double min = 0;
+    double max = 1;
+    std::vector<double> ticks;
+    static AxisScale For(double min, double max);
+};
+
+// A plot: the chart places the series, and the view draws the rest itself,
+// which costs a few text draws instead of the chart's axis layout on every
+// change: the grid, the axes' ticks, labels and titles, the plot's title
+// and a legend line. The chart's own value axes only map the series; they
+// are never shown.
+class PlotView : public QChartView {
+    Q_OBJECT
+public:
+    PlotView(const QString& title, const QString& timeTitle, const QString& valueTitle,
+             QWidget* parent);
+    QValueAxis* timeAxis() const { return time_; }
+    QValueAxis* valueAxis() const { return value_; }
+    // Both axes at once: round ends that hold the given spans.
+    void setRanges(double tMin, double tMax, double vMin, double vMax);
+    const AxisScale& timeScale() const { return timeScale_; }
+    const AxisScale& valueScale() const { return valueScale_; }
+    void setTitle(const QString& title);
+    void setValueTitle(const QString& title);
+    // The time axis' labels and title (shared plots label it once).
+    void setTimeLabelsShown(bool shown);
+    // One legend line at the top right ("" for none).
+    void setLegend(const QString& text, const QPen& pen);
+    // The ramps, shaded: accelerating from 0 to accelEnd, decelerating from
+    // cruiseEnd to end (an empty span for none).
+    void setPhases(double accelEnd, double cruiseEnd, double end);
+    const std::array<std::pair<double, double>, 2>& phases() const { return phases_; }
+    // The room the value labels need left of the plot, and the room given.
+    int valueLabelsWidth() const { return valueLabelsWidth_; }
+    void setLeftRoom(int width);
+    int leftRoom() const { return leftRoom_; }
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    struct Label {
+        double value;
+        QStaticText text;
+    };
+    static std::vector<Label> Labels(const AxisScale& s);
+    void applyMargins();
+
+    QValueAxis* time_ = nullptr;
+    QValueAxis* value_ = nullptr;
+    AxisScale timeScale_;
+    AxisScale valueScale_;
+    std::vector<Label> timeLabels_;
+    std::vector<Label> valueLabels_;
+    QStaticText title_;
+    QStaticText timeTitle_;
+    QStaticText valueTitle_;
+    QStaticText legend_;
+    QPen legendPen_;
+    std::array<std::pair<double, double>, 2> phases_{};
+    bool timeLabelsShown_ = true;
+    int valueLabelsWidth_ = 0;
+    int leftRoom_ = 0;
+};
 
 class GraphEditor : public QDialog {
     Q_OBJECT
@@ -128,17 +202,11 @@ private:
     QPushButton* cmdOK_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
 
-    QChart* velocityChart_ = nullptr;
-    QChart* positionChart_ = nullptr;
-    QChartView* chtVelocity_ = nullptr;
-    QChartView* chtPosition_ = nullptr;
+    PlotView* chtVelocity_ = nullptr;
+    PlotView* chtPosition_ = nullptr;
     QLineSeries* velocitySeries_ = nullptr;
     QLineSeries* topRateSeries_ = nullptr;
     QLineSeries* positionSeries_ = nullptr;
-    QValueAxis* velocityTime_ = nullptr;
-    QValueAxis* velocityRate_ = nullptr;
-    QValueAxis* positionTime_ = nullptr;
-    QValueAxis* positionValue_ = nullptr;
     QLabel* lblPlotNote_ = nullptr;
     QLabel* lblStartRateUnits_ = nullptr;
     QLabel* lblTopRateUnits_ = nullptr;
@@ -152,19 +220,8 @@ private:
     QLabel* lblUnitCalc_ = nullptr;
     bool unitCalcDiffers_ = false;
     QLabel* lblReadout_ = nullptr;
-    QChart* accelerationChart_ = nullptr;
-    QChartView* chtAcceleration_ = nullptr;
+    PlotView* chtAcceleration_ = nullptr;
     QLineSeries* accelerationSeries_ = nullptr;
-    QValueAxis* accelerationTime_ = nullptr;
-    QValueAxis* accelerationValue_ = nullptr;
-    struct PhaseBand {
-        QLineSeries* upper = nullptr;
-        QLineSeries* lower = nullptr;
-        QAreaSeries* area = nullptr;
-        QValueAxis* value = nullptr;
-        int phase = 0;  // 0 acceleration, 1 deceleration
-    };
-    std::vector<PhaseBand> bands_;
     lintor::MotionDesign shownDesign_;
     lintor::MotionProfile shownProfile_;
     QLabel* lblWarning_ = nullptr;

@@ -24,83 +24,95 @@ cat >"$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 unset QT_QPA_PLATFORM
+source "$E2E_LIB"
 openbox >/dev/null 2>&1 &
-sleep 0.5
+wait_for 5 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' || true
 "$LINTOR" >"$WORK/lintor.out" 2>&1 &
 APP=$!
-fail() { echo "FAIL: $*"; cat "$WORK/sim.err" | tail -5; import -window root "$OUT/failure.png" || true; kill "$APP" 2>/dev/null || true; exit 1; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
-wait_window() {
-    local id=""
-    for _ in $(seq 1 80); do id="$(find_window "$1")"; [ -n "$id" ] && break; sleep 0.1; done
-    echo "$id"
-}
+fail() { echo "FAIL: $*"; tail -5 "$WORK/sim.err"; tail -5 "$WORK/lintor.out"; import -window root "$OUT/failure.png" || true; kill "$APP" 2>/dev/null || true; exit 1; }
 frame_top() { xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p'; }
+# The name of the window that has the keyboard focus matches PATTERN.
+focus_is() { [[ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" =~ $1 ]]; }
+# Activates window ID as a user would: returns once the window manager has
+# made it the active window. A request made while another window closes may
+# be lost: it is asked again.
+activate() {
+    local id="$1"
+    for _ in 1 2 3; do
+        xdotool windowactivate "$id" 2>/dev/null || true
+        wait_for 2 '[ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]' && return 0
+    done
+    fail "$(xdotool getwindowname "$id") did not become the active window"
+}
+# Visible windows of the program: menus and message boxes count too.
+windows() { xdotool search --onlyvisible --pid "$APP" 2>/dev/null | wc -l; }
+# Opens the File menu of the main window and picks the item of KEY.
+file_menu() {
+    activate "$MAIN"
+    local before; before=$(windows)
+    xdotool key alt+f
+    wait_for 5 '[ "$(windows)" -gt "$before" ]' || fail "the File menu did not open"
+    xdotool key "$1"
+}
 
-MAIN="$(wait_window '^ORVO-7000 Lintor$')"
-[ -n "$MAIN" ] || fail "no main window"
-sleep 1
+MAIN="$(wait_window '^ORVO-7000 Lintor$' "$APP")" || fail "no main window"
 # The window manager put the main window where it liked: bring it to the top
 # left so that the console below it is on the screen.
+wait_for 5 'xprop -id "$MAIN" _NET_FRAME_EXTENTS | grep -q =' || fail "the main window is not framed"
 xdotool windowmove --sync "$MAIN" 0 0 || true
-sleep 0.5
 # DIRECT: the mode buttons take the arrow keys.
-xdotool windowactivate --sync "$MAIN"; sleep 0.3
+activate "$MAIN"
 xdotool key Right
-DIRECT="$(wait_window '^コマンド発行$')"
-[ -n "$DIRECT" ] || fail "the console did not come up in DIRECT mode"
-sleep 0.5
+DIRECT="$(wait_window '^コマンド発行$' "$APP")" || fail "the console did not come up in DIRECT mode"
+wait_for 5 'xprop -id "$DIRECT" _NET_FRAME_EXTENTS | grep -q =' || fail "the console is not framed"
 # The console sits below the main window's frame, title bar included.
-MAIN_BOTTOM=$(( $(xwininfo -id "$MAIN" | sed -n 's/.*Absolute upper-left Y: *//p') + $(xwininfo -id "$MAIN" | sed -n 's/.*Height: *//p') ))
+main_bottom() { echo $(( $(xwininfo -id "$MAIN" | sed -n 's/.*Absolute upper-left Y: *//p') + $(xwininfo -id "$MAIN" | sed -n 's/.*Height: *//p') )); }
 eval "$(xprop -id "$MAIN" _NET_FRAME_EXTENTS | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)/L=\1 R=\2 T=\3 B=\4/p')"
 eval "$(xprop -id "$DIRECT" _NET_FRAME_EXTENTS | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)/DL=\1 DR=\2 DT=\3 DB=\4/p')"
-DIRECT_FRAME_TOP=$(( $(frame_top "$DIRECT") - ${DT:-0} ))
-echo "main frame bottom $(( MAIN_BOTTOM + ${B:-0} )), console frame top $DIRECT_FRAME_TOP"
-[ $(( DIRECT_FRAME_TOP - MAIN_BOTTOM - ${B:-0} )) -ge -1 ] && [ $(( DIRECT_FRAME_TOP - MAIN_BOTTOM - ${B:-0} )) -le 2 ] \
-    || fail "the console is not just below the main window"
+gap() { echo $(( $(frame_top "$DIRECT") - ${DT:-0} - $(main_bottom) - ${B:-0} )); }
+below() { local g; g=$(gap); [ "$g" -ge -1 ] && [ "$g" -le 2 ]; }
+wait_for 5 below || true
+echo "main frame bottom $(( $(main_bottom) + ${B:-0} )), console frame top $(( $(frame_top "$DIRECT") - ${DT:-0} ))"
+below || fail "the console is not just below the main window"
 # The command box has the focus: type a command and Enter.
-xdotool windowactivate --sync "$DIRECT"; sleep 0.3
+activate "$DIRECT"
+wait_for 5 'focus_is "^コマンド発行$"' || fail "the console did not take the focus"
 xdotool type --delay 30 "03028000"
 xdotool key Return
-sleep 1
-grep -q '"03028000\\r\\n" *$\|03028000' "$WORK/sim.err" || { cat "$WORK/lintor.out"; fail "the device did not receive the command"; }
+wait_line "$WORK/sim.err" '03028000' 5 || { cat "$WORK/lintor.out"; fail "the device did not receive the command"; }
 import -window "$DIRECT" "$OUT/direct.png"
 # Back to SET.
-xdotool windowactivate --sync "$MAIN"; sleep 0.3
+activate "$MAIN"
 xdotool key Left
-sleep 1
-LIST="$(wait_window '^登録イベント一覧')"
-[ -n "$LIST" ] || fail "no event list after SET"
+LIST="$(wait_window '^登録イベント一覧' "$APP")" || fail "no event list after SET"
 # The log window from the File menu.
-xdotool windowactivate --sync "$MAIN"; sleep 0.3
-xdotool key alt+f; sleep 0.3; xdotool key l
-LOGW="$(wait_window '^ログウィンドウ$')"
-[ -n "$LOGW" ] || fail "no log window"
-sleep 0.5
+file_menu l
+LOGW="$(wait_window '^ログウィンドウ$' "$APP")" || fail "no log window"
+activate "$LOGW"
 import -window "$LOGW" "$OUT/log.png"
-xdotool windowactivate --sync "$LOGW"; sleep 0.2; xdotool key Escape || true
+xdotool key Escape || true
 # Open the event file.
-xdotool windowactivate --sync "$MAIN"; sleep 0.3
-xdotool key alt+f; sleep 0.3; xdotool key o
-sleep 1.5
+file_menu o
+wait_window '^イベントファイルの読み込み$' "$APP" >/dev/null || fail "no file dialog"
+wait_for 5 'focus_is "^イベントファイルの読み込み$"' || fail "the file dialog did not take the focus"
 xdotool type --delay 10 "$WORK/table.OVX"; xdotool key Return
-sleep 1.5
+wait_for 10 '[[ "$(xdotool getwindowname "$LIST" 2>/dev/null)" == *table.OVX* ]]' \
+    || fail "the event file was not opened: $(xdotool getwindowname "$LIST")"
 # Print: no printer, so the pages go to a PDF file.
-xdotool windowactivate --sync "$MAIN"; sleep 0.3
-xdotool key alt+f; sleep 0.3; xdotool key p
-sleep 1
+boxes() { xdotool search --onlyvisible --name '^ORVO-7000 Lintor$' 2>/dev/null | wc -l; }
+file_menu p
+wait_for 5 '[ "$(boxes)" -ge 2 ]' || fail "no question before printing"
 import -window root "$OUT/print_question.png"
 xdotool key y
-sleep 1.5
+wait_window '^PDFファイルに保存$' "$APP" >/dev/null || fail "no dialog for the PDF file"
+wait_for 5 'focus_is "^PDFファイルに保存$"' || fail "the PDF file dialog did not take the focus"
 xdotool type --delay 10 "$WORK/printed.pdf"; xdotool key Return
-sleep 2
+wait_for 20 '[ -s "$WORK/printed.pdf" ] && [ "$(boxes)" -ge 2 ]' || fail "no PDF written, or no message after it"
 import -window root "$OUT/print_done.png"
 xdotool key Return
-sleep 0.5
-[ -s "$WORK/printed.pdf" ] || fail "no PDF written"
+wait_for 5 '[ "$(boxes)" -le 1 ]' || fail "the message after printing stayed"
 kill -TERM "$APP" 2>/dev/null || true
-for _ in $(seq 1 50); do kill -0 "$APP" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$APP" 2>/dev/null || true
+wait_gone "$APP" 5 || kill -KILL "$APP" 2>/dev/null || true
 INNER
 chmod +x "$WORK/inner.sh"
 

@@ -73,6 +73,18 @@ std::string WriteFixture(const EventFileData& d, const std::string& name = "tabl
     return path;
 }
 
+// The device holding Fixture(), for the tests where registering is only the
+// set-up (the registration itself is tested below).
+const RegisteredTable& FixtureOnDevice() {
+    static const RegisteredTable r{"fixture", Fixture(), {"--no"}};
+    return r;
+}
+
+// A simulated device that holds Fixture().
+QStringList HoldingFixture() {
+    return {"--state", QString::fromStdString(RegisteredState(FixtureOnDevice()))};
+}
+
 // ---- whole-table work -------------------------------------------------------
 
 TEST(CliE2E, RegisterThenAcquireGivesBackTheTable) {
@@ -185,12 +197,9 @@ TEST(CliE2E, RegisterVerifyProvesTheDeviceHoldsTheFile) {
 // refused before the first byte: the device keeps every setting and event
 // it held, with and without --verify.
 TEST(CliE2E, RegisterSendsNothingOfATableThatCannotGoWhole) {
-    const std::string state = TempDir() + "/device.state";
+    const std::string state = RegisteredState(FixtureOnDevice());
     Sim sim({"--state", QString::fromStdString(state)});
     ASSERT_TRUE(sim.started());
-    CliResult first =
-        RunCliOn(sim, {"--no", "register", QString::fromStdString(WriteFixture(Fixture()))});
-    ASSERT_EQ(first.rc, 0) << first.out << first.err;
     auto bytes = [&state] {
         QFile f(QString::fromStdString(state));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -222,12 +231,9 @@ TEST(CliE2E, RegisterSendsNothingOfATableThatCannotGoWhole) {
 }
 
 TEST(CliE2E, DiffListsEveryDifferenceOfADeviceHoldingAnotherTable) {
-    Sim sim;
+    Sim sim(HoldingFixture());
     ASSERT_TRUE(sim.started());
     const EventFileData registered = Fixture();
-    CliResult reg =
-        RunCliOn(sim, {"--yes", "register", QString::fromStdString(WriteFixture(registered))});
-    ASSERT_EQ(reg.rc, 0) << reg.out;
 
     EventFileData changed = registered;
     changed.config.LimitLogic = 1;                  // settings: listed first
@@ -384,11 +390,10 @@ void RenderPages(const std::string& pdf, const QString& stem) {
 }
 
 TEST(CliE2E, ReportWritesTheCommissioningSheet) {
-    Sim sim;
+    Sim sim(HoldingFixture());
     ASSERT_TRUE(sim.started());
     const EventFileData fixture = Fixture();
     const std::string file = WriteFixture(fixture);
-    ASSERT_EQ(RunCliOn(sim, {"--yes", "register", QString::fromStdString(file)}).rc, 0);
     EventFileData changed = fixture;
     changed.events[2].Parameter = 400;
     const std::string changedFile = WriteFixture(changed, "changed.ovx");
@@ -816,6 +821,10 @@ TEST(CliE2EFaults, ThrottledLineStillFitsTheWaits) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // --make-states DIR: ctest's set-up, the device states the tests start from.
+    if (const int rc = lintor::e2e::MakeStatesIfAsked(argc, argv, {lintor::e2e::FixtureOnDevice()});
+        rc >= 0)
+        return rc;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
+
+#include "files/event_file.h"
 
 namespace lintor::e2e {
 
@@ -45,5 +48,24 @@ CliResult RunCliOn(const Sim& sim, const QStringList& args, int timeoutMs = 3000
 
 // A fresh, empty directory for this test's files.
 std::string TempDir();
+
+// Device states that tests start from, each made once by registering an
+// event file through lintor-cli on a simulated device (--instant, plain
+// "register" with these options). ctest makes them in a set-up test (the
+// test program run with --make-states DIR) and names DIR in
+// LINTOR_E2E_STATES; a program run without it makes the ones it uses itself.
+struct RegisteredTable {
+    std::string name;  // the state file is DIR/<name>.state
+    EventFileData table;
+    QStringList registerOptions;  // e.g. --no
+};
+// Registers every table and writes DIR/<name>.state for each; false (with
+// the reason on standard error) when one of them fails.
+bool MakeRegisteredStates(const std::string& dir, const std::vector<RegisteredTable>& tables);
+// A copy, this test's own, of the state after registering `table`.
+std::string RegisteredState(const RegisteredTable& registered);
+// main() of a test program with registered states: handles --make-states.
+// Returns -1 when the program is to run its tests.
+int MakeStatesIfAsked(int argc, char** argv, const std::vector<RegisteredTable>& tables);
 
 }  // namespace lintor::e2e

@@ -116,6 +116,12 @@ int ExpectedStatus(const std::string& op, const std::string& fault) {
     return 1;
 }
 
+// The device holding the table: every run starts from this state.
+const RegisteredTable& Registered() {
+    static const RegisteredTable r{"fault-matrix", Table(), {}};
+    return r;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(FaultMatrix, EveryFault) {
@@ -124,15 +130,17 @@ TEST_P(FaultMatrix, EveryFault) {
     const std::string file = dir + "/table.ovx";
     const EventFileData table = Table();
     ASSERT_TRUE(WriteEventFile(file, table.events, table.config).ok);
+    const std::string deviceState = RegisteredState(Registered());
+    ASSERT_FALSE(deviceState.empty());
 
-    // A healthy device, with the table registered: the baseline, and the
-    // proof that the tool works normally without the fault.
-    const std::string deviceState = dir + "/device.state";
+    // A healthy device holding the table: the baseline, and the proof that
+    // the tool works normally without the fault.
     auto healthy = [&](const std::string& when) {
-        QFile::remove(QString::fromStdString(deviceState));
-        Sim sim({"--instant", "--state", QString::fromStdString(deviceState)});
+        const QString state = QString::fromStdString(dir + "/healthy.state");
+        QFile::remove(state);
+        QFile::copy(QString::fromStdString(deviceState), state);
+        Sim sim({"--instant", "--state", state});
         EXPECT_TRUE(sim.started());
-        RunCliOn(sim, {"register", QString::fromStdString(file)});
         const std::string out = dir + "/healthy.ovx";
         QFile::remove(QString::fromStdString(out));
         CliResult r = RunCliOn(sim, Resolve(op.args, file, out));
@@ -194,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultMatrix, ::testing::ValuesIn(Operations
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // --make-states DIR: ctest's set-up, the registered table for all the operations.
+    if (const int rc = lintor::e2e::MakeStatesIfAsked(argc, argv, {lintor::e2e::Registered()});
+        rc >= 0)
+        return rc;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

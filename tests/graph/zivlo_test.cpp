@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QAbstractSeries>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -12,7 +11,9 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "graph/shared_block.h"
 #include "link/link.h"
@@ -138,11 +139,9 @@ TEST_F(ZivloTest, ShowGraphAnswersBeforeTheWindowIsMadeOrDrawn) {
 TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew) {
     GraphEditor* e = open();
     auto ticks = [e] {
-        int most = 0;
-        for (QValueAxis* a : e->findChildren<QValueAxis*>()) {
-            const double n = (a->max() - a->min()) / a->tickInterval();
-            most = std::max(most, static_cast<int>(n));
-        }
+        std::size_t most = 0;
+        for (zivlo::PlotView* v : e->findChildren<zivlo::PlotView*>())
+            most = std::max({most, v->timeScale().ticks.size(), v->valueScale().ticks.size()});
         return most;
     };
     const QList<QPointF> before = e->velocitySeries()->points();
@@ -165,6 +164,40 @@ TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew
     for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
     EXPECT_NEAR(peak, 6000, 10) << "the register's rate near 6000";
     EXPECT_LE(ticks(), 12) << "never more than a few dozen ticks";
+}
+
+// The plots' drawn axes: round ends that hold the span, a few ticks in
+// order from end to end, and never more than a bounded number, whatever the
+// span (tiny beside its values, huge, or not a span at all).
+TEST(AxisScaleTest, HoldsTheSpanWithFewOrderedTicks) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double min, max;
+    } cases[] = {
+        {0, 1},     {0, 6480},         {0, 0.0123}, {-9720, 9720}, {1e15, 1e15 + 0.001},
+        {0, 1e300}, {-1e308, 1e308},   {5, 5},      {7, 3},        {0, inf},
+        {nan, 1},   {-1e-300, 1e-300}, {0, 2e-308},
+    };
+    for (const auto& c : cases) {
+        const AxisScale s = AxisScale::For(c.min, c.max);
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);
+        ASSERT_GE(s.ticks.size(), 2u);
+        EXPECT_LE(s.ticks.size(), static_cast<std::size_t>(AxisScale::kMostTicks));
+        EXPECT_TRUE(std::isfinite(s.min) && std::isfinite(s.max) && s.max > s.min);
+        EXPECT_EQ(s.ticks.front(), s.min);
+        EXPECT_EQ(s.ticks.back(), s.max);
+        EXPECT_TRUE(std::is_sorted(s.ticks.begin(), s.ticks.end()));
+        if (std::isfinite(c.min) && std::isfinite(c.max) && c.max > c.min)
+            EXPECT_TRUE(s.min <= c.min && s.max >= c.max) << "holds the span";
+    }
+    // A usual span: round ticks from zero, and zero written as such.
+    const AxisScale v = AxisScale::For(0, 6480);
+    EXPECT_EQ(v.ticks, (std::vector<double>{0, 2000, 4000, 6000, 8000}));
+    const AxisScale a = AxisScale::For(-0.3, 0.3);
+    ASSERT_EQ(a.ticks.size(), 5u);
+    EXPECT_EQ(a.ticks[2], 0.0);
+    EXPECT_FALSE(std::signbit(a.ticks[2]));
 }
 
 TEST_F(ZivloTest, AGraphEventBringsBackItsDesign) {
@@ -293,7 +326,9 @@ TEST_F(ZivloTest, AnInvalidValueKeepsOkShutAndNothingIsWritten) {
         EXPECT_FALSE(ok->isEnabled()) << c.box << " " << c.value;
         EXPECT_TRUE(text(e, "lblError").startsWith(QString::fromUtf8(c.message)))
             << c.box << " " << c.value << ": " << text(e, "lblError").toStdString();
-        EXPECT_FALSE(Find<QLineEdit>(e, c.box)->styleSheet().isEmpty()) << "the box is marked";
+        EXPECT_EQ(Find<QLineEdit>(e, c.box)->palette().color(QPalette::Base),
+                  QColor(0xff, 0xe0, 0xe0))
+            << "the box is marked";
         QTest::keyClick(Find<QLineEdit>(e, c.box), Qt::Key_Return);
         EXPECT_TRUE(e->isVisible());
         EXPECT_EQ(service.status(), 0);
@@ -472,11 +507,12 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_NEAR(up, 1.5 * 6000, 1) << "S-curve peak";
     EXPECT_NEAR(down, -1.5 * 6000, 1);
     // Every plot marks the two ramps.
-    auto* chart = Find<QChartView>(e, "chtAcceleration")->chart();
-    int bands = 0;
-    for (QAbstractSeries* s : chart->series())
-        bands += s->type() == QAbstractSeries::SeriesTypeArea;
-    EXPECT_EQ(bands, 2);
+    const lintor::MotionProfile& p = e->profile();
+    for (const char* name : {"chtVelocity", "chtPosition", "chtAcceleration"}) {
+        const auto& phases = Find<PlotView>(e, name)->phases();
+        EXPECT_EQ(phases[0], std::make_pair(0.0, p.accelTime)) << name;
+        EXPECT_EQ(phases[1], std::make_pair(p.accelTime + p.cruiseTime, p.totalTime())) << name;
+    }
 
     // The hover read-out names the phase, the time, the position, the
     // speed and the acceleration.
