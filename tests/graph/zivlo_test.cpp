@@ -188,8 +188,9 @@ TEST(AxisScaleTest, HoldsTheSpanWithFewOrderedTicks) {
         EXPECT_EQ(s.ticks.front(), s.min);
         EXPECT_EQ(s.ticks.back(), s.max);
         EXPECT_TRUE(std::is_sorted(s.ticks.begin(), s.ticks.end()));
-        if (std::isfinite(c.min) && std::isfinite(c.max) && c.max > c.min)
+        if (std::isfinite(c.min) && std::isfinite(c.max) && c.max > c.min) {
             EXPECT_TRUE(s.min <= c.min && s.max >= c.max) << "holds the span";
+        }
     }
     // A usual span: round ticks from zero, and zero written as such.
     const AxisScale v = AxisScale::For(0, 6480);
