@@ -6,7 +6,6 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -144,24 +143,24 @@ TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew
             most = std::max({most, v->timeScale().ticks.size(), v->valueScale().ticks.size()});
         return most;
     };
-    const QList<QPointF> before = e->velocitySeries()->points();
+    const QList<QPointF> before = e->velocityPoints();
     auto* top = Find<QLineEdit>(e, "txtTopRate");
     top->selectAll();
     QTest::keyClick(top, Qt::Key_Delete);  // empty: invalid
     EXPECT_TRUE(e->plotStale());
-    EXPECT_EQ(e->velocitySeries()->points(), before) << "the last valid motion stays";
+    EXPECT_EQ(e->velocityPoints(), before) << "the last valid motion stays";
     EXPECT_TRUE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
     EXPECT_EQ(Find<QLabel>(e, "lblPlotNote")->text(), e->errorText());
     for (const char* c : {"6", "0", "0"}) {  // 6, 60, 600: all below the start rate
         QTest::keyClicks(top, QString::fromLatin1(c));
         EXPECT_TRUE(e->plotStale()) << top->text().toStdString();
-        EXPECT_EQ(e->velocitySeries()->points(), before);
+        EXPECT_EQ(e->velocityPoints(), before);
     }
     QTest::keyClicks(top, QStringLiteral("0"));  // 6000
     EXPECT_FALSE(e->plotStale());
     EXPECT_FALSE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
     double peak = 0;
-    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    for (const QPointF& p : e->velocityPoints()) peak = std::max(peak, p.y());
     EXPECT_NEAR(peak, 6000, 10) << "the register's rate near 6000";
     EXPECT_LE(ticks(), 12) << "never more than a few dozen ticks";
 }
@@ -290,10 +289,10 @@ TEST_F(ZivloTest, AShortTravelShowsTheTriangleTruthfully) {
         << text(e, "lblReachedRate").toStdString();
     // The plotted velocity peaks at the reached rate, below the top rate.
     double peak = 0;
-    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    for (const QPointF& p : e->velocityPoints()) peak = std::max(peak, p.y());
     EXPECT_NEAR(peak, e->profile().reachedRate(), 1.0);
     EXPECT_LT(e->profile().reachedRate(), 5000.0);
-    EXPECT_NEAR(e->positionSeries()->points().back().y(), 10.0, 1e-9) << "ends at 10 revolutions";
+    EXPECT_NEAR(e->positionPoints().back().y(), 10.0, 1e-9) << "ends at 10 revolutions";
     EXPECT_TRUE(Find<QPushButton>(e, "cmdOK")->isEnabled()) << "a triangle is a valid motion";
 }
 
@@ -364,8 +363,8 @@ TEST_F(ZivloTest, WarningsAndAStartPositionLeaveOkOpen) {
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_TRUE(warning->text().contains("絶対位置への移動です。"));
     EXPECT_NEAR(e->profile().totalPulses(), 10000, 1e-6) << "50 revolutions at 200 pulses";
-    EXPECT_NEAR(e->positionSeries()->points().front().y(), 10, 1e-9);
-    EXPECT_NEAR(e->positionSeries()->points().back().y(), 60, 1e-9);
+    EXPECT_NEAR(e->positionPoints().front().y(), 10, 1e-9);
+    EXPECT_NEAR(e->positionPoints().back().y(), 60, 1e-9);
     type(e, "txtStartPosition", "-");
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(e->errorText(), "開始位置異常。数値と認識できません。");
@@ -500,7 +499,7 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_FALSE(Find<QLineEdit>(e, "txtLead")->isEnabled()) << "a lead is for mm only";
 
     // The third plot: acceleration over time, up, none, down.
-    const QList<QPointF> a = e->accelerationSeries()->points();
+    const QList<QPointF> a = e->accelerationPoints();
     ASSERT_FALSE(a.isEmpty());
     double up = 0, down = 0;
     for (const QPointF& p : a) up = std::max(up, p.y()), down = std::min(down, p.y());
