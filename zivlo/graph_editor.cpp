@@ -437,20 +437,29 @@ void PlotView::drawForeground(QPainter* painter, const QRectF&) {
     painter->setFont(font());
     const double tSpan = timeScale_.max - timeScale_.min;
     const double vSpan = valueScale_.max - valueScale_.min;
-    // The curves: one polyline each, clipped to the plot (a little wider,
-    // so that a line on the edge keeps its full width).
+    // The curves: drawn as their segments, which the painter rasterizes one
+    // by one (a polyline of a wide pen goes through the stroker's joins,
+    // several times dearer); the square caps close the joins. Clipped to the
+    // plot, a little wider so that a line on the edge keeps its width.
     painter->save();
     painter->setClipRect(plot.adjusted(-2, -2, 2, 2));
-    QPolygonF poly;
+    QList<QLineF> segments;
     for (const Curve& c : curves_) {
         if (c.points.size() < 2) continue;
-        poly.resize(c.points.size());
-        for (qsizetype i = 0; i < c.points.size(); ++i)
-            poly[i] = QPointF(
+        segments.resize(c.points.size() - 1);
+        auto at = [&](qsizetype i) {
+            return QPointF(
                 plot.left() + (c.points[i].x() - timeScale_.min) / tSpan * plot.width(),
                 plot.bottom() - (c.points[i].y() - valueScale_.min) / vSpan * plot.height());
+        };
+        QPointF from = at(0);
+        for (qsizetype i = 1; i < c.points.size(); ++i) {
+            const QPointF to = at(i);
+            segments[i - 1] = QLineF(from, to);
+            from = to;
+        }
         painter->setPen(c.pen);
-        painter->drawPolyline(poly);
+        painter->drawLines(segments);
     }
     painter->restore();
     // The axes and their ticks: lines one pixel wide, filled.
