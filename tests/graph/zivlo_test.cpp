@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -521,6 +524,27 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_TRUE(r.contains("速度 5,000 pps（25 回転/s, 1,500 rpm）")) << r.toStdString();
     EXPECT_TRUE(r.contains("加速度 0 pps/s")) << r.toStdString();
     EXPECT_EQ(e->readoutAt(-1), "");
+    // The pointer over a plot reads out the time under it: on the
+    // acceleration plot, halfway through the cruise; left of the plot, none.
+    auto* view = Find<PlotView>(e, "chtAcceleration");
+    const QRectF plot = view->chart()->mapRectToScene(view->chart()->plotArea());
+    const AxisScale& ts = view->timeScale();
+    const double px = plot.left() + (t - ts.min) / (ts.max - ts.min) * plot.width();
+    auto hover = [&](double x) {
+        const QPointF at = view->mapFromScene(QPointF(x, plot.center().y()));
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        return text(e, "lblReadout");
+    };
+    const QString shown = hover(px);
+    EXPECT_TRUE(shown.startsWith("定速")) << shown.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression("t = ([0-9.]+) s").match(shown);
+    ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), t, 2 * (ts.max - ts.min) / plot.width() + 1e-3)
+        << "the time under the pointer, within a pixel or two";
+    EXPECT_TRUE(shown.contains("加速度 0 pps/s")) << shown.toStdString();
+    EXPECT_EQ(hover(plot.left() - 6), "") << "before the motion starts";
 
     // Hints from the rate registers.
     type(e, "txtTopRate", "6000");
