@@ -73,7 +73,7 @@ QString AmountText(double v) {
     return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
-// A value axis that only maps the series: hidden, with no ticks or labels
+// A value axis that only holds a range: hidden, with no ticks or labels
 // of its own to lay out when its range changes.
 QValueAxis* MakeAxis() {
     auto* a = new QValueAxis;

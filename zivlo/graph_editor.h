@@ -37,11 +37,12 @@ struct AxisScale {
     static AxisScale For(double min, double max);
 };
 
-// A plot: the chart places the series, and the view draws the rest itself,
-// which costs a few text draws instead of the chart's axis layout on every
-// change: the grid, the axes' ticks, labels and titles, the plot's title
-// and a legend line. The chart's own value axes only map the series; they
-// are never shown.
+// A plot: the chart only lays out the plot area, and the view draws
+// everything in and around it itself, which costs a few text draws and one
+// line per curve segment instead of the chart's axis layout and series
+// items on every change: the grid, the curves, the axes' ticks, labels and
+// titles, the plot's title and a legend line. The chart's own value axes
+// hold the scales' ranges; they are never shown.
 class PlotView : public QChartView {
     Q_OBJECT
 public:
