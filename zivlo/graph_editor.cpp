@@ -402,7 +402,13 @@ void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
     // The ramps: shaded while accelerating and while decelerating; the
     // cruise between them is left clear.
     const double tSpan0 = timeScale_.max - timeScale_.min;
-    const QColor shades[2] = {QColor(0x1f, 0x5f, 0xbf, 28), QColor(0xc0, 0x60, 0x20, 28)};
+    // The shades are a light tint of blue and of orange over the white,
+    // given opaque: a plain fill, with no blending per pixel.
+    auto tint = [](int r, int g, int b) {
+        auto over = [](int c) { return 255 - (255 - c) * 28 / 255; };
+        return QColor(over(r), over(g), over(b));
+    };
+    const QColor shades[2] = {tint(0x1f, 0x5f, 0xbf), tint(0xc0, 0x60, 0x20)};
     for (std::size_t i = 0; i < phases_.size(); ++i) {
         const auto [from, to] = phases_[i];
         if (!(to > from)) continue;
