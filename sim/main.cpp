@@ -55,6 +55,9 @@ const char* const kHelp =
     "  --instant          no working time for INIT (800 ms) and SUM (300 ms)\n"
     "  --exit-after-idle SEC  exit after SEC seconds without any received byte\n"
     "  --trace            show every received line and its reply on standard error\n"
+    "  --times FILE       write one line per received line to FILE: the moment it\n"
+    "                     arrived (microseconds on the system's monotonic\n"
+    "                     clock), a space and the line without its line end\n"
     "\n"
     "Faults (combinable):\n"
     "  --silent           never answer (commands still take effect)\n"
@@ -114,7 +117,7 @@ bool ParseInt(const char* s, long min, long max, long* out) {
 }
 
 struct Options {
-  std::string link, state, firmware = orvosim::kFirmware, modePrefix = "MODE : ";
+  std::string link, state, times, firmware = orvosim::kFirmware, modePrefix = "MODE : ";
   bool trace = false, instant = false, silent = false, garbage = false, partial = false,
        throttle = false;
   long lateMs = 0, hangupAfter = -1, idleExit = -1, seed = 1, streamMs = 0;
@@ -139,7 +142,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
     kHelpOpt,
     kTrace,
     kModePrefix,
-    kStream
+    kStream,
+    kTimes
   };
   static const option kLong[] = {{"link", required_argument, nullptr, kLink},
                                  {"state", required_argument, nullptr, kState},
@@ -158,6 +162,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
                                  {"mode-prefix", required_argument, nullptr, kModePrefix},
                                  {"help", no_argument, nullptr, kHelpOpt},
                                  {"trace", no_argument, nullptr, kTrace},
+                                 {"times", required_argument, nullptr, kTimes},
                                  {nullptr, 0, nullptr, 0}};
   auto bad = [](const char* name) {
     std::fprintf(stderr, "orvo-sim: invalid value '%s' for --%s\n", optarg, name);
@@ -183,6 +188,9 @@ int ParseOptions(int argc, char** argv, Options* o) {
         break;
       case kTrace:
         o->trace = true;
+        break;
+      case kTimes:
+        o->times = optarg;
         break;
       case kSilent:
         o->silent = true;
@@ -345,6 +353,16 @@ int main(int argc, char** argv) {
     if (!dev.Save(opt.state, &err)) std::fprintf(stderr, "orvo-sim: %s\n", err.c_str());
   };
 
+  std::FILE* times = nullptr;
+  if (!opt.times.empty()) {
+    times = std::fopen(opt.times.c_str(), "w");
+    if (!times) {
+      std::fprintf(stderr, "orvo-sim: %s: %s\n", opt.times.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  std::string lineSoFar;  // --times: the bytes of the line being received
+
   std::mt19937 rng(static_cast<std::mt19937::result_type>(opt.seed));
   std::string inbuf;  // received, not yet given to the device
   std::string out;    // reply being sent
@@ -370,7 +388,21 @@ int main(int argc, char** argv) {
       std::vector<orvosim::Reply> replies;
       while (used < inbuf.size() && replies.empty())
         replies = dev.Feed(std::string_view(&inbuf[used++], 1));
+      if (times) lineSoFar.append(inbuf, 0, used);
       inbuf.erase(0, used);
+      if (times && !replies.empty()) {
+        // The line without its line end (and without the LF of the previous
+        // line's CR LF, when the device answered at the CR).
+        const std::size_t from = lineSoFar.find_first_not_of("\r\n");
+        const std::size_t to = lineSoFar.find_last_not_of("\r\n");
+        lineSoFar = from == std::string::npos ? "" : lineSoFar.substr(from, to - from + 1);
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(lastInput.time_since_epoch())
+                .count();
+        std::fprintf(times, "%lld %s\n", static_cast<long long>(us), Printable(lineSoFar).c_str());
+        std::fflush(times);
+        lineSoFar.clear();
+      }
       if (!replies.empty()) {
         ++answered;
         const orvosim::Reply& r = replies.front();
@@ -485,6 +517,7 @@ int main(int argc, char** argv) {
   }
 
   saveState();
+  if (times) std::fclose(times);
   RemoveLink(opt.link, term.name);
   ::close(term.slave);
   ::close(term.master);

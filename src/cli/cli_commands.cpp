@@ -363,7 +363,7 @@ Mode WorkMode(const std::string& command) {
 
 void RestoreMode(Context& c) {
     if (c.foundMode.empty() || c.foundMode == modeWord(c.workMode)) return;
-    c.link.SendCommand(c.foundMode + std::string(kCrLf), 40);
+    if (const protocol::Command* back = protocol::modeCommand(c.foundMode)) c.link.transact(*back);
     c.foundMode.clear();
 }
 

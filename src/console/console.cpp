@@ -8,9 +8,9 @@
 namespace lintor {
 
 Outcome SendDirectCommand(Link& link, const std::string& text) {
-    link.SendCommand(std::string(kCrLf), 20);
-    link.SendCommand("DIRECT" + std::string(kCrLf), 40);
-    std::string reply = link.SendCommand(text + std::string(kCrLf), 40);
+    link.transact(protocol::kEmptyLine);
+    link.transact(protocol::kDirect);
+    std::string reply = link.transact(protocol::kTypedCommand, text).raw;
     if (reply.empty()) return Outcome::Failed();
     return Outcome::Succeeded(std::move(reply));
 }

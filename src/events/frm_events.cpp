@@ -472,7 +472,8 @@ void frmEvents::cmdRegistClick() {
     collect();
     const int n = ctx_.state.gintEventNo;
     if (ctx_.actions && n >= 1 && n <= MaxEventNo) {
-        ctx_.actions->RegistEditedEvent(n, FormToRecord(form_, ctx_.state.gtypConfig));
+        lastOutcome_ =
+            ctx_.actions->RegistEditedEvent(n, FormToRecord(form_, ctx_.state.gtypConfig));
         lintor::ReadEvent(form_, ctx_.state.gtypEvents, n);
     }
     ControlsEnabled(true);
@@ -488,7 +489,7 @@ void frmEvents::cmdRunClick() {
     collect();
     const int n = ctx_.state.gintEventNo;
     if (ctx_.actions && n >= 1 && n <= MaxEventNo) {
-        ctx_.actions->RunEditedEvent(n);
+        lastOutcome_ = ctx_.actions->RunEditedEvent(n);
         lintor::ReadEvent(form_, ctx_.state.gtypEvents, n);  // edits not stored are dropped
     }
     ControlsEnabled(true);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 
+#include "base/outcome.h"
 #include "events/event_editor.h"
 #include "ui/window_contracts.h"
 #include "ui/window_registry.h"
@@ -54,6 +55,9 @@ public:
     void cmdOriginClick();
     void optKindClick(int kind);
     void optCommandClick(int index);
+    // What the last registration or test run of the buttons came to; its
+    // message is the one that was shown.
+    const Outcome& lastOutcome() const { return lastOutcome_; }
 
     // The form as the core sees it (read from the controls).
     const EventForm& form();
@@ -65,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Outcome lastOutcome_;
     void collect();
     void display();
     void applyToolWindows();

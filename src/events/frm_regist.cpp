@@ -556,13 +556,13 @@ void frmRegist::cmdAcquireClick() {
 
 void frmRegist::cmdRegistClick() {
     ObjectEnabled(false);
-    if (ctx_.actions) ctx_.actions->RegistAll();
+    if (ctx_.actions) lastOutcome_ = ctx_.actions->RegistAll();
     ObjectEnabled(true);
     msgCommands_->setFocus();
 }
 
 void frmRegist::cmdRunClick() {
-    if (ctx_.actions) ctx_.actions->RunSelectedEvent(state_.gintSelectedRow);
+    if (ctx_.actions) lastOutcome_ = ctx_.actions->RunSelectedEvent(state_.gintSelectedRow);
 }
 
 // ---- Events ------------------------------------------------------------------

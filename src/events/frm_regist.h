@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "base/outcome.h"
 #include "events/grid_model.h"
 #include "model/app_state.h"
 #include "ui/window_contracts.h"
@@ -79,6 +80,9 @@ public:
     void cmdDeleteClick();
     void cmdGraphClick();
     void cmdORVOClick();
+    // What the last registration or test run of the buttons came to; its
+    // message is the one that was shown.
+    const Outcome& lastOutcome() const { return lastOutcome_; }
 
     // The file dialog; returns the chosen full path, "" when cancelled.
     // Replaceable so that tests can answer it.
@@ -100,6 +104,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Outcome lastOutcome_;
     void buildGrid();
     QPushButton* addButton(const char* name, const char* caption, int leftTwips, int topTwips);
     void mirrorCell(int row, int col);

@@ -12,13 +12,9 @@ namespace lintor {
 
 namespace {
 
-constexpr int kModeWaitMs = 40;
-constexpr int kEmptyLineWaitMs = 20;
-constexpr int kVerWaitMs = 40;
-constexpr int kSumWaitMs = 480;
-
-bool isOk(const std::vector<std::string>& lines) {
-    return lines.size() >= 3 && text::upperAscii(lines[1]) == "OK";
+// An OK reply with at least one data line.
+bool isOk(const Reply& reply) {
+    return reply.ok() && !reply.data.empty();
 }
 
 // line is longer than word and ends with it, letter case ignored.
@@ -43,18 +39,18 @@ std::optional<int> roundedNumber(const std::string& piece) {
 // word after when the device was in another mode.
 template <class Work>
 void inSetMode(Link& link, const std::string& mode, Work work) {
-    bool bracket = mode != "SET";
-    if (bracket) link.SendCommand("SET\r\n", kModeWaitMs);
+    const protocol::Command* back = mode != "SET" ? protocol::modeCommand(mode) : nullptr;
+    if (back) link.transact(protocol::kSet);
     work();
-    if (bracket) link.SendCommand(mode + "\r\n", kModeWaitMs);
+    if (back) link.transact(*back);
 }
 
 // Line 2 of a successful "VER" reply, nullopt otherwise; mode must not be empty.
 std::optional<std::string> readVersionLine(Link& link, const std::string& mode) {
     std::optional<std::string> line;
     inSetMode(link, mode, [&] {
-        auto lines = SplitReply(link.SendCommand("VER\r\n", kVerWaitMs));
-        if (isOk(lines)) line = lines[2];
+        const Reply ver = link.transact(protocol::kVer);
+        if (isOk(ver)) line = ver.data[0];
     });
     return line;
 }
@@ -96,11 +92,12 @@ int revisionNumber(const std::string& revisionText) {
 }
 
 std::string QueryDeviceMode(Link& link) {
-    link.SendCommand("\r\n", kEmptyLineWaitMs);
-    auto lines = SplitReply(link.SendCommand("MODE\r\n", kModeWaitMs));
-    if (!isOk(lines)) return "";
-    for (const char* word : {"SET", "DIRECT", "NORMAL"}) {
-        if (endsWithWord(lines[2], word)) return word;
+    link.transact(protocol::kEmptyLine);
+    const Reply reply = link.transact(protocol::kMode);
+    if (!isOk(reply)) return "";
+    for (const protocol::Command& c : protocol::kModeCommands) {
+        const std::string word(c.keyword);
+        if (endsWithWord(reply.data[0], word)) return word;
     }
     return "";
 }
@@ -167,10 +164,11 @@ VersionInfo SetVersion(Link& link, const ProgramVersion& program) {
     if (mode.empty()) return info;
 
     inSetMode(link, mode, [&] {
-        auto ver = SplitReply(link.SendCommand("VER\r\n", kVerWaitMs));
-        if (isOk(ver)) info.lblFirmVersion = ver[2];
-        auto sum = SplitReply(link.SendCommand("SUM\r\n", kSumWaitMs));
-        if (sum.size() >= 3 && sum[1] == "OK") info.lblFirmSUM = sum[2];
+        const Reply ver = link.transact(protocol::kVer);
+        if (isOk(ver)) info.lblFirmVersion = ver.data[0];
+        // Here the status must be "OK" in capital letters.
+        const Reply sum = link.transact(protocol::kSum);
+        if (!sum.data.empty() && sum.statusLine == "OK") info.lblFirmSUM = sum.data[0];
     });
     return info;
 }

@@ -29,6 +29,19 @@ std::string Link::SendCommand(const std::string& text, int waitMs) {
     return reply;
 }
 
+Reply Link::transact(const protocol::Command& command, std::string_view arguments) {
+    return ParseReply(SendCommand(protocol::commandLine(command, arguments), command.waitMs));
+}
+
+Reply Link::transactLine(const protocol::Command& command, const std::string& line) {
+    return ParseReply(SendCommand(line, command.waitMs));
+}
+
+void EnterSetMode(Link& link, const protocol::Command& set) {
+    link.transact(protocol::kEmptyLine);
+    link.transact(set);
+}
+
 void Link::SetCommState() {
     switch (mode_) {
         case Mode::None:
@@ -71,18 +84,56 @@ std::vector<std::string> SplitReply(const std::string& reply) {
     }
 }
 
-std::string CheckResponse(const std::vector<std::string>& lines) {
-    if (lines.size() < 2) return "Error:0 " + std::string(kNoResponse);
-    const std::string& status = lines[1];
-    if (text::isOkStatus(status)) return "";
-
+Reply ParseReplyLines(const std::vector<std::string>& lines) {
+    Reply r;
+    if (!lines.empty()) r.echo = lines[0];
+    if (lines.size() < 2) return r;
+    r.statusLine = lines[1];
+    r.data.assign(lines.begin() + 2, lines.end());
+    if (text::isOkStatus(r.statusLine)) {
+        r.status = Reply::Status::Ok;
+        return r;
+    }
+    r.status = Reply::Status::Error;
+    const std::string& status = r.statusLine;
     std::string tail = status.size() >= 2 ? status.substr(status.size() - 2)
                                           : std::string(2 - status.size(), ' ') + status;
     const int code = text::hexByteAt(tail, 0);
-    if (code >= 0) return "Error:" + std::to_string(code) + " " + ErrorCodeToStr(code);
-    // Only the leading hexadecimal digits count; none gives 0.
-    const int value = static_cast<int>(text::leadingHexValue(tail));
-    return "Error:" + std::to_string(value) + " " + std::string(kUnknownError);
+    r.codeReadable = code >= 0;
+    // Otherwise only the leading hexadecimal digits count; none gives 0.
+    r.errorCode = r.codeReadable ? code : static_cast<int>(text::leadingHexValue(tail));
+    return r;
+}
+
+Reply ParseReply(std::string raw) {
+    Reply r = ParseReplyLines(SplitReply(raw));
+    r.raw = std::move(raw);
+    return r;
+}
+
+std::vector<std::string> Reply::lines() const {
+    std::vector<std::string> out{echo};
+    if (status == Status::None) return out;
+    out.push_back(statusLine);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::string errorText(const Reply& reply) {
+    switch (reply.status) {
+        case Reply::Status::Ok:
+            return "";
+        case Reply::Status::None:
+            return "Error:0 " + std::string(kNoResponse);
+        case Reply::Status::Error:
+            break;
+    }
+    return "Error:" + std::to_string(reply.errorCode) + " " +
+           (reply.codeReadable ? ErrorCodeToStr(reply.errorCode) : std::string(kUnknownError));
+}
+
+std::string CheckResponse(const std::vector<std::string>& lines) {
+    return errorText(ParseReplyLines(lines));
 }
 
 std::string ErrorCodeToStr(int code) {

@@ -10,17 +10,20 @@ namespace lintor {
 
 namespace {
 
-struct ResetStep {
-    const char* text;
-    int waitMs;
-};
+using protocol::Command;
 
 // The waits add up to 1500 ms; the bar shows the share spent so far.
-constexpr ResetStep kResetSteps[] = {
-    {"\r\n", 20},        {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"DIRECT\r\n", 40},
-    {"0301FF\r\n", 100}, {"TOMBEL\r\n", 160}, {"RESET\r\n", 500}, {"\r\n", 20},
+constexpr Command kResetSteps[] = {
+    protocol::kEmptyLine,       protocol::kTombel, protocol::kReset, protocol::kDirect,
+    protocol::kControllerReset, protocol::kTombel, protocol::kReset, protocol::kEmptyLine,
 };
-constexpr double kResetTotalMs = 1500.0;
+constexpr int resetTotalMs() {
+    int total = 0;
+    for (const Command& c : kResetSteps) total += c.waitMs;
+    return total;
+}
+static_assert(resetTotalMs() == 1500);
+constexpr double kResetTotalMs = resetTotalMs();
 
 Message makeMessage(std::string text, Buttons buttons, Icon icon, Answer defaultButton) {
     Message m;
@@ -46,7 +49,7 @@ Outcome runResetSequence(Link& link, Operator& op, const std::string& failText) 
     int spentMs = 0;
     const std::size_t count = std::size(kResetSteps);
     for (std::size_t i = 0; i < count; ++i) {
-        reply = link.SendCommand(kResetSteps[i].text, kResetSteps[i].waitMs);
+        reply = link.transact(kResetSteps[i]).raw;
         spentMs += kResetSteps[i].waitMs;
         float value = i + 1 == count
                           ? static_cast<float>(maximum)
@@ -86,17 +89,18 @@ Outcome FactoryInitialize(Link& link, Operator& op) {
 
     op.ProgressSetValue(0.0f);
     op.ProgressShow();
-    link.SendCommand("\r\n", 20);
-    auto lines = SplitReply(link.SendCommand("INIT\r\n", 3000));
+    link.transact(protocol::kEmptyLine);
+    const Reply reply = link.transact(protocol::kInit);
     op.ProgressSetValue(static_cast<float>(op.ProgressMaximum()));
 
     const std::string failed = "ORVO-7000の初期化失敗\r\n";
     Outcome out;
-    if (lines.size() >= 2 && text::isOkStatus(lines[1])) {
+    if (reply.ok()) {
         out = Outcome::Succeeded("ORVO-7000の初期化に成功しました。");
         op.Show(Info(out.message));
     } else {
-        out = Outcome::Failed(failed + (lines.size() < 3 ? std::string("No Response") : lines[2]));
+        const std::string* line = reply.dataLine(0);
+        out = Outcome::Failed(failed + (line ? *line : std::string("No Response")));
         op.Show(errorMessage(out.message));
     }
     op.ProgressHide();
@@ -104,17 +108,18 @@ Outcome FactoryInitialize(Link& link, Operator& op) {
 }
 
 Outcome ShowLastError(Link& link, Operator& op) {
-    link.SendCommand("\r\n", 20);
-    auto lines = SplitReply(link.SendCommand("GETLASTERROR\r\n", 40));
-    std::string failure = CheckResponse(lines);
+    link.transact(protocol::kEmptyLine);
+    const Reply reply = link.transact(protocol::kGetLastError);
+    std::string failure = errorText(reply);
     if (!failure.empty()) {
         Outcome out = Outcome::Failed("エラー取得失敗\r\n" + failure);
         op.Show(Info(out.message));
         return out;
     }
     // The code is in characters 14 and 15 of the data line.
-    if (lines.size() >= 3 && text::isOkStatus(lines[1]) && lines[2].size() >= 15) {
-        const int code = text::hexByteAt(lines[2], 13);
+    const std::string* line = reply.dataLine(0);
+    if (reply.ok() && line && line->size() >= 15) {
+        const int code = text::hexByteAt(*line, 13);
         if (code >= 0) {
             std::string head = "最新のORVO-7000のエラー：\r\n";
             Outcome out = Outcome::Succeeded(code == 0 ? head + "エラーなし"

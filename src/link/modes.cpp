@@ -21,11 +21,11 @@ Message portMessage(std::string text) {
 std::string modeWord(Mode mode) {
     switch (mode) {
         case Mode::Set:
-            return "SET";
+            return std::string(protocol::kSet.keyword);
         case Mode::Direct:
-            return "DIRECT";
+            return std::string(protocol::kDirect.keyword);
         case Mode::Normal:
-            return "NORMAL";
+            return std::string(protocol::kNormal.keyword);
         case Mode::None:
             break;
     }
@@ -33,29 +33,29 @@ std::string modeWord(Mode mode) {
 }
 
 ModeQuery queryModeForChange(Link& link) {
-    link.SendCommand("\r\n", 20);
+    link.transact(protocol::kEmptyLine);
     ModeQuery query;
-    query.lines = SplitReply(link.SendCommand("MODE\r\n", 40));
-    query.status = CheckResponse(query.lines);
+    query.reply = link.transact(protocol::kMode);
+    query.status = errorText(query.reply);
     return query;
 }
 
 Outcome putDeviceInMode(Link& link, Operator& op, Mode mode, const ModeQuery& query) {
     const std::string word = modeWord(mode);
-    if (word.empty()) return Outcome::Failed();
+    const protocol::Command* change = protocol::modeCommand(word);
+    if (!change) return Outcome::Failed();
     auto fail = [&op](std::string text) {
         op.Show(Info(text));
         return Outcome::Failed(std::move(text));
     };
-    const auto& lines = query.lines;
-    if (lines.size() < 3) return fail("ORVO-7000からの返信がないか、異常です。");
-    const std::string& modeLine = lines[2];
-    if (modeLine.size() <= word.size()) return fail("ORVO-7000からの返信が異常です。");
-    if (!text::isOkStatus(lines[1])) return fail("ORVO-7000のモード取得に失敗しました。");
-    if (text::upperAscii(modeLine.substr(modeLine.size() - word.size())) == word) {
+    const std::string* modeLine = query.reply.dataLine(0);
+    if (!modeLine) return fail("ORVO-7000からの返信がないか、異常です。");
+    if (modeLine->size() <= word.size()) return fail("ORVO-7000からの返信が異常です。");
+    if (!query.reply.ok()) return fail("ORVO-7000のモード取得に失敗しました。");
+    if (text::upperAscii(modeLine->substr(modeLine->size() - word.size())) == word) {
         return Outcome::Succeeded();
     }
-    std::string failure = CheckResponse(SplitReply(link.SendCommand(word + "\r\n", 40)));
+    std::string failure = errorText(link.transact(*change));
     if (!failure.empty()) return fail(word + "モードに設定できませんでした。\r\n" + failure);
     return Outcome::Succeeded();
 }
@@ -72,9 +72,9 @@ ModeChange changeDeviceMode(Link& link, Operator& op, Mode mode,
 
 ProbeResult probeConnection(Link& link) {
     if (PortTimers* timers = link.timers()) timers->setProbeEnabled(false);
-    link.SendCommand("\r\n", 20);
+    link.transact(protocol::kEmptyLine);
     ProbeResult result;
-    result.connected = link.SendCommand("\r\n", 20) == kIdleReply;
+    result.connected = link.transact(protocol::kEmptyLine).raw == kIdleReply;
     if (!result.connected) result.status = std::string(kNotConnectedText);
     if (PortTimers* timers = link.timers()) timers->setProbeEnabled(true);
     return result;

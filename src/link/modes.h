@@ -23,8 +23,8 @@ std::string modeWord(Mode mode);
 
 // The device's answer to the mode query at the start of a mode change.
 struct ModeQuery {
-    std::vector<std::string> lines;  // the "MODE" reply cut into lines
-    std::string status;              // CheckResponse of it: the status-bar text, "" when OK
+    Reply reply;         // the "MODE" reply
+    std::string status;  // errorText of it: the status-bar text, "" when OK
 };
 
 // Empty line (20 ms), then "MODE" (40 ms).

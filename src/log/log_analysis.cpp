@@ -152,9 +152,13 @@ std::string AnalyzeErrorLog(const std::string& line) {
 }
 
 Outcome logOutcomeFromReply(const std::string& reply) {
-    std::vector<std::string> lines = SplitReply(reply);
-    std::string failure = CheckResponse(lines);
+    return logOutcomeFromReply(ParseReply(reply));
+}
+
+Outcome logOutcomeFromReply(const Reply& reply) {
+    std::string failure = errorText(reply);
     if (!failure.empty()) return Outcome::Failed(failure);
+    const std::vector<std::string> lines = reply.lines();
     if (lines.size() <= kLastLogLine) return Outcome::Failed(std::string(kIncomplete));
     std::string result;
     for (std::size_t i = kFirstLogLine; i <= kLastLogLine; ++i) {
@@ -169,8 +173,8 @@ std::string logTextFromReply(const std::string& reply) {
 }
 
 Outcome readLogText(Link& link) {
-    link.SendCommand("\r\n", 20);
-    return logOutcomeFromReply(link.SendCommand("LOG\r\n", 240));
+    link.transact(protocol::kEmptyLine);
+    return logOutcomeFromReply(link.transact(protocol::kLog));
 }
 
 }  // namespace lintor

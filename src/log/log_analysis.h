@@ -26,6 +26,7 @@ std::string AnalyzeErrorLog(const std::string& line);
 // analysis ending in "解析完了" (succeeded), or a single "Error:" text
 // (failed: no answer, a device error, an incomplete log).
 Outcome logOutcomeFromReply(const std::string& reply);
+Outcome logOutcomeFromReply(const Reply& reply);
 // Just the text of logOutcomeFromReply.
 std::string logTextFromReply(const std::string& reply);
 

@@ -35,6 +35,8 @@ frmProgress::frmProgress(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Frame
     prgProgress_->setRange(0, 62);
     prgProgress_->setValue(0);
     prgProgress_->setTextVisible(false);
+    prgProgress_->setBackgroundRole(QPalette::Window);
+    prgProgress_->setAutoFillBackground(true);  // opaque: a step paints the bar alone
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(TwipsToPixels(240), TwipsToPixels(180), TwipsToPixels(240),
@@ -52,8 +54,15 @@ int frmProgress::maximum() const {
 void frmProgress::setValue(float value) {
     value_ = value;
     long v = std::lround(std::nearbyint(value));
-    prgProgress_->setValue(static_cast<int>(std::clamp<long>(v, 0, prgProgress_->maximum())));
-    repaintNow();
+    const int shown = static_cast<int>(std::clamp<long>(v, 0, prgProgress_->maximum()));
+    if (shown == prgProgress_->value()) return;
+    prgProgress_->setValue(shown);
+    // Only the bar changed: the rest of the box was painted when it was shown.
+    if (isVisible() && windowHandle() && windowHandle()->isExposed()) {
+        prgProgress_->repaint();
+    } else {
+        repaintNow();
+    }
 }
 
 void frmProgress::showNow() {
@@ -65,7 +74,7 @@ void frmProgress::showNow() {
     show();
     raise();
     QCoreApplication::instance()->installEventFilter(this);
-    repaintNow();
+    repaintNow();  // the whole box, once
 }
 
 void frmProgress::hideNow() {
@@ -121,9 +130,7 @@ void frmProgress::repaintNow() {
         }
         QCoreApplication::instance()->removeEventFilter(&filter);
     }
-    lblTitle_->repaint();
-    prgProgress_->repaint();
-    repaint();
+    repaint();  // the box with its title and bar
 }
 
 }  // namespace lintor

@@ -19,8 +19,9 @@ public:
 
     QWidget* widget() override { return this; }
     int maximum() const override;
-    // Sets the bar (rounded to a whole step) and repaints at once: the thread
-    // that calls it processes no events until its work is done.
+    // Sets the bar (rounded to a whole step) and, when the step changed,
+    // repaints the bar at once: the thread that calls it processes no events
+    // until its work is done.
     void setValue(float value) override;
     float value() const { return value_; }
     void showNow() override;

@@ -3,7 +3,6 @@
 #include "base/text_util.h"
 #include "sync/ask_user.h"
 #include "sync/config_sync.h"
-#include "sync/recording_operator.h"
 #include "sync/sync_text.h"
 
 namespace lintor {
@@ -52,37 +51,35 @@ bool parseViewReply(const std::vector<std::string>& lines, EventRecord& event) {
     return true;
 }
 
-bool AcquireAllEvents(Link& link, Operator& op, AppState& state) {
-    sync::sendSetPreamble(link, 80);
+Outcome AcquireAllEvents(Link& link, Operator& op, AppState& state) {
+    EnterSetMode(link, protocol::kSetBeforeView);
     for (int n = 1; n <= MaxEventNo; ++n) WriteEmptyEvent(state, n);
     state.gblnIsDataChanged = true;
 
     op.ProgressSetValue(0);
     op.ProgressShow();
-    bool ok = true;
+    Outcome out = Outcome::Succeeded();
     for (int n = 1; n <= MaxEventNo; ++n) {
-        auto lines = sync::transact(link, "VIEW " + sync::twoDigitHex(n), 80);
-        std::string error = CheckResponse(lines);
+        const Reply reply = link.transact(protocol::kView, sync::twoDigitHex(n));
+        std::string error = errorText(reply);
         if (!error.empty()) {
-            op.Show(Info("イベント読み込み中にエラーがありました。EventNo=" + std::to_string(n) +
-                         "\r\n" + error));
-            ok = false;
+            out = Outcome::Failed("イベント読み込み中にエラーがありました。EventNo=" +
+                                  std::to_string(n) + "\r\n" + error);
+            op.Show(Info(out.message));
             break;
         }
-        parseViewReply(lines, state.gtypEvents[n]);  // no record: the event stays empty
+        parseViewReply(reply.lines(), state.gtypEvents[n]);  // no record: the event stays empty
         op.ProgressSetValue(static_cast<float>(n));
     }
     op.ProgressHide();
-    return ok;
+    return out;
 }
 
 Outcome AcquireDeviceData(Link& link, Operator& op, DeviceConfig& config, EventTable& events) {
-    RecordingOperator rec(op);
     DeviceConfig acquiredConfig;
-    if (!AcquireConfigData(link, rec, acquiredConfig).succeeded())
-        return Outcome::Failed(rec.lastText());
+    if (Outcome read = AcquireConfigData(link, op, acquiredConfig); !read.succeeded()) return read;
     AppState scratch;
-    if (!AcquireAllEvents(link, rec, scratch)) return Outcome::Failed(rec.lastText());
+    if (Outcome read = AcquireAllEvents(link, op, scratch); !read.succeeded()) return read;
     config = acquiredConfig;
     events = scratch.gtypEvents;
     return Outcome::Succeeded();
@@ -94,7 +91,7 @@ AcquireOutcome onAcquireClicked(Link& link, Operator& op, AppState& state,
     if (!AskUser(op, state, save)) return outcome;
     if (!AcquireConfigData(link, op, state.gtypConfig).succeeded()) return outcome;
     state.gblnIsConfigChanged = false;
-    if (!AcquireAllEvents(link, op, state)) return outcome;
+    if (!AcquireAllEvents(link, op, state).succeeded()) return outcome;
     outcome.acquired = true;
     outcome.caption = "登録イベント一覧  (新規)";
     state.fileName.clear();

@@ -27,7 +27,8 @@ bool parseViewReply(const std::vector<std::string>& lines, EventRecord& event);
 // as changed, then one "VIEW" per event with progress. Stops at the first
 // failing transaction with its message; later events stay empty. The caller
 // rebuilds the grid afterwards, whatever the result.
-bool AcquireAllEvents(Link& link, Operator& op, AppState& state);
+// Succeeded when every event was read; a failure carries the message shown.
+Outcome AcquireAllEvents(Link& link, Operator& op, AppState& state);
 
 // Reads the detailed settings and all 62 events from the device into
 // `config` and `events` (both left as they were on failure); the program's

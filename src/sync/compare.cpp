@@ -231,7 +231,7 @@ Outcome onCompareClicked(Link& link, Operator& op, AppState& state,
     EventFileData file;
     if (!ReadEventFile(path, file).ok) return fail("ファイルロードエラー");
     if (!AcquireConfigData(link, op, state.gtypConfig).succeeded() ||
-        !AcquireAllEvents(link, op, state)) {
+        !AcquireAllEvents(link, op, state).succeeded()) {
         return fail("データの比較はできませんでした。");
     }
     const auto found =

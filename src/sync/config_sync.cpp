@@ -28,10 +28,6 @@ constexpr std::array<uint8_t, 4> kLimitBits = {8, 4, 2, 1};
 
 constexpr std::size_t kReadPrefix = 10;  // "READ : XX["
 
-std::string itemText(int item) {
-    return "CONFIG " + sync::twoDigitHex(item);
-}
-
 bool yes(int16_t v) {
     return v != 0;
 }
@@ -105,7 +101,7 @@ std::string configRegistText(int item, const DeviceConfig& c) {
         default:
             break;
     }
-    return itemText(item) + " " + value + "\r\n";
+    return protocol::commandLine(protocol::kConfig, sync::twoDigitHex(item) + " " + value);
 }
 
 bool readConfigReply(int item, const std::vector<std::string>& lines, DeviceConfig& c) {
@@ -175,21 +171,21 @@ Outcome RegistConfigData(Link& link, Operator& op, const DeviceConfig& config) {
     };
     if (const std::optional<int> item = unsendableConfigItem(config))
         return fail(*item, sync::controlCharsError());
-    sync::sendSetPreamble(link);
+    EnterSetMode(link);
     for (int item = 0; item < kConfigItemCount; ++item) {
         const std::string error =
-            CheckResponse(SplitReply(link.SendCommand(configRegistText(item, config), 80)));
+            errorText(link.transactLine(protocol::kConfig, configRegistText(item, config)));
         if (!error.empty()) return fail(item, error);
     }
     return Outcome::Succeeded();
 }
 
 Outcome AcquireConfigData(Link& link, Operator& op, DeviceConfig& config) {
-    sync::sendSetPreamble(link);
+    EnterSetMode(link);
     std::string failed;
     for (int item = 0; item < kConfigItemCount; ++item) {
-        auto lines = sync::transact(link, itemText(item), 80);
-        if (!readConfigReply(item, lines, config)) {
+        const Reply reply = link.transact(protocol::kConfig, sync::twoDigitHex(item));
+        if (!readConfigReply(item, reply.lines(), config)) {
             if (!failed.empty()) failed += ",";
             failed += std::to_string(item);
         }

@@ -9,8 +9,7 @@ Outcome RegistFromEditor(const EventRecord& record, AppState& state, int n, Link
     if (n < 1 || n > MaxEventNo) return Outcome::Failed();
     state.gtypEvents[n] = record;
     state.gblnIsDataChanged = true;
-    link.SendCommand("\r\n", 20);
-    link.SendCommand("SET\r\n", 40);
+    EnterSetMode(link);
     const std::string error = RegistEvent(link, state, n);
     const std::string number = std::to_string(n);
     Outcome out = error.empty()

@@ -3,7 +3,6 @@
 #include "commands/controller_command.h"
 #include "link/maintenance.h"
 #include "sync/config_sync.h"
-#include "sync/recording_operator.h"
 #include "sync/sync_text.h"
 
 namespace lintor {
@@ -24,7 +23,7 @@ int jogStep(const std::string& initCommand) {
 
 std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfig& config) {
     const std::string init = config.initCommand();
-    std::string head = "REGIST " + twoDigitHex(eventNo);
+    std::string head = std::string(protocol::kRegist.keyword) + " " + twoDigitHex(eventNo);
 
     if (event.Category == static_cast<uint8_t>(EventCategory::OriginReturn)) {
         return head + " 04 " + twoDigitHex(event.Flags) + " " + twoDigitHex(event.NextEvent) + " " +
@@ -45,7 +44,7 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
     for (const std::string& command : event.Commands) {
         if (!command.empty()) list += " " + command;
     }
-    if (list.empty()) return "DELETE " + twoDigitHex(eventNo) + "\r\n";
+    if (list.empty()) return protocol::commandLine(protocol::kDelete, twoDigitHex(eventNo));
 
     head += " " + twoDigitHex(event.Category) + " " + twoDigitHex(event.Flags) + " " +
             twoDigitHex(event.NextEvent);
@@ -67,45 +66,56 @@ std::string RegistEvent(Link& link, AppState& state, int eventNo) {
     std::string text = registCommandText(eventNo, state.gtypEvents[eventNo], state.gtypConfig);
     // A text field holding a line break would send a second command.
     if (sync::breaksApart(text)) return sync::controlCharsError();
-    return CheckResponse(SplitReply(link.SendCommand(text, 100)));
+    const bool deletes = text.starts_with(protocol::kDelete.keyword);
+    return errorText(link.transactLine(deletes ? protocol::kDelete : protocol::kRegist, text));
 }
 
-bool RegistAllEvents(Link& link, Operator& op, AppState& state) {
-    sync::sendSetPreamble(link);
+Outcome RegistAllEvents(Link& link, Operator& op, AppState& state) {
+    EnterSetMode(link);
     op.ProgressSetValue(0);
     op.ProgressShow();
-    bool ok = true;
+    Outcome out = Outcome::Succeeded();
     for (int n = 1; n <= MaxEventNo; ++n) {
         std::string error = RegistEvent(link, state, n);
         if (!error.empty()) {
-            op.Show(Info("イベント登録中にエラーがありました。EventNo=" + std::to_string(n) +
-                         "\r\n" + error));
-            ok = false;
+            out =
+                Outcome::Failed("イベント登録中にエラーがありました。EventNo=" + std::to_string(n) +
+                                "\r\n" + error);
+            op.Show(Info(out.message));
             break;
         }
         op.ProgressSetValue(static_cast<float>(n));
     }
     op.ProgressHide();
-    return ok;
+    return out;
 }
 
 std::string RunEvent(Link& link, int eventNo) {
-    sync::sendSetPreamble(link);
-    return CheckResponse(sync::transact(link, "RUN " + twoDigitHex(eventNo), 40));
+    EnterSetMode(link);
+    return errorText(link.transact(protocol::kRun, twoDigitHex(eventNo)));
 }
 
+namespace {
+
+// Shows the outcome's message and gives the outcome back.
+Outcome shown(Operator& op, Outcome out) {
+    op.Show(Info(out.message));
+    return out;
+}
+
+}  // namespace
+
 Outcome offerDeviceReset(Link& link, Operator& op, AppState& state) {
-    RecordingOperator rec(op);
     Message question{
         "登録完了。設定を有効にするためにはORVO-7000の本体のリセットが必要です。リセットしますか？",
         Buttons::YesNo, Icon::None, Answer::Yes, ""};
-    if (rec.Show(question) == Answer::Yes) {
-        const bool reset = ResetDevice(link, rec).succeeded();  // shows its own outcome
+    if (op.Show(question) == Answer::Yes) {
+        Outcome reset = ResetDevice(link, op);  // shows its own outcome
         state.gblnIsConfigChanged = false;
-        return reset ? Outcome::Succeeded(rec.lastText()) : Outcome::Failed(rec.lastText());
+        return reset;
     }
-    rec.Show(Info("設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
-    return Outcome::Succeeded(rec.lastText());
+    return shown(op, Outcome::Succeeded(
+                         "設定を有効にするためにORVO-7000の本体のリセットを行ってください。"));
 }
 
 namespace {
@@ -147,18 +157,13 @@ std::string unsendableMessage(const UnsendableField& found) {
 }
 
 Outcome onRegistClicked(Link& link, Operator& op, AppState& state) {
-    RecordingOperator rec(op);
     if (const auto found = FindUnsendableField(state.gtypConfig, state.gtypEvents)) {
-        rec.Show(Info(unsendableMessage(*found)));
-        return Outcome::Failed(rec.lastText());
+        return shown(op, Outcome::Failed(unsendableMessage(*found)));
     }
-    if (!RegistConfigData(link, rec, state.gtypConfig).succeeded())
-        return Outcome::Failed(rec.lastText());
-    if (!RegistAllEvents(link, rec, state)) return Outcome::Failed(rec.lastText());
-    if (!state.gblnIsConfigChanged) {
-        rec.Show(Info("登録完了"));
-        return Outcome::Succeeded(rec.lastText());
-    }
+    if (Outcome config = RegistConfigData(link, op, state.gtypConfig); !config.succeeded())
+        return config;
+    if (Outcome events = RegistAllEvents(link, op, state); !events.succeeded()) return events;
+    if (!state.gblnIsConfigChanged) return shown(op, Outcome::Succeeded("登録完了"));
     return offerDeviceReset(link, op, state);
 }
 

@@ -28,8 +28,9 @@ std::string registCommandText(int eventNo, EventRecord& event, const DeviceConfi
 std::string RegistEvent(Link& link, AppState& state, int eventNo);
 
 // The preamble, then events 1..62 with progress; stops at the first refusal
-// with its message. Yes when all 62 were accepted.
-bool RegistAllEvents(Link& link, Operator& op, AppState& state);
+// and shows its message. Succeeded when all 62 were accepted; a failure
+// carries the message shown.
+Outcome RegistAllEvents(Link& link, Operator& op, AppState& state);
 
 // The preamble, then "RUN" (wait 40 ms). "" on success, else the description.
 std::string RunEvent(Link& link, int eventNo);

@@ -47,13 +47,4 @@ std::string controlCharsError() {
     return "Error:0 コマンドに送信できない制御文字が含まれています";
 }
 
-void sendSetPreamble(Link& link, int setWaitMs) {
-    link.SendCommand("\r\n", 20);
-    link.SendCommand("SET\r\n", setWaitMs);
-}
-
-std::vector<std::string> transact(Link& link, const std::string& text, int waitMs) {
-    return SplitReply(link.SendCommand(text + "\r\n", waitMs));
-}
-
 }  // namespace lintor::sync

@@ -1,5 +1,5 @@
-// Number formats, reply reading and the SET preamble shared by the
-// registering, acquiring and comparing routines.
+// Number formats and text checks shared by the registering, acquiring and
+// comparing routines.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +36,5 @@ bool hasControlChars(std::string_view text);
 bool breaksApart(std::string_view line);
 // The description given for a command text that is refused for that reason.
 std::string controlCharsError();
-
-// The empty line (20 ms) and "SET" (setWaitMs), replies ignored.
-void sendSetPreamble(Link& link, int setWaitMs = 40);
-
-// Sends text with its CR LF and returns the reply cut into lines.
-std::vector<std::string> transact(Link& link, const std::string& text, int waitMs);
 
 }  // namespace lintor::sync

@@ -268,7 +268,7 @@ TEST_F(ZivloTest, ADesignRegisteredAndAcquiredBackShowsTheSameMotion) {
     state.gtypEvents[3].Flags = lintor::EventFlags::OverrideRelative;
     ASSERT_EQ(lintor::RegistEvent(link, state, 3), "");
     state.gtypEvents = {};
-    ASSERT_TRUE(lintor::AcquireAllEvents(link, op, state));
+    ASSERT_TRUE(lintor::AcquireAllEvents(link, op, state).succeeded());
     const lintor::EventRecord& ev = state.gtypEvents[3];
     const auto back = lintor::MotionFromCommands(ev.Commands[0], ev.Commands[1], false, kRev200);
     ASSERT_TRUE(back.has_value());

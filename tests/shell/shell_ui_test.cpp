@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 #include "files/event_file.h"
@@ -674,6 +675,39 @@ TEST(Dialogs, ProgressBoxCountsToSixtyTwo) {
     EXPECT_EQ(p.findChild<QProgressBar*>("prgProgress")->value(), 1);
     op.ProgressHide();
     EXPECT_FALSE(p.isVisible());
+}
+
+// The operation's thread runs no event loop: each new step is painted at
+// once, and only the bar is painted again, not the title.
+TEST(Dialogs, ProgressStepsPaintTheBarAtOnce) {
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints[o];
+            return false;
+        }
+    } counter;
+    frmProgress p;
+    GuiOperator op;
+    op.setProgressWindow(&p);
+    auto* bar = p.findChild<QProgressBar*>("prgProgress");
+    auto* title = p.findChild<QLabel*>("lblTitle");
+    op.ProgressSetValue(0);
+    op.ProgressShow();
+    for (QObject* o :
+         {static_cast<QObject*>(&p), static_cast<QObject*>(bar), static_cast<QObject*>(title)}) {
+        o->installEventFilter(&counter);
+    }
+    for (int step = 1; step <= 62; ++step) {
+        const int before = counter.paints[bar];
+        op.ProgressSetValue(static_cast<float>(step));
+        EXPECT_GT(counter.paints[bar], before) << step;  // no events were processed
+    }
+    const int painted = counter.paints[bar];
+    op.ProgressSetValue(62.2f);  // the same step: nothing to paint
+    EXPECT_EQ(counter.paints[bar], painted);
+    EXPECT_EQ(counter.paints[title], 0);
+    op.ProgressHide();
 }
 
 TEST(Dialogs, MessageBoxesAreJapaneseWithTheProgramTitle) {

@@ -106,7 +106,7 @@ TEST_F(AcquisitionTest, ReadsEveryEventWithViewAndEightyMs) {
     fillTable();
     answers["VIEW 0A"] = okReply({"00 : 02 : 05 : 0000", "EVENT10 : 00/04 : 86400000"});
     answers["VIEW 3E"] = okReply({"bad"});
-    EXPECT_TRUE(AcquireAllEvents(link, op, state));
+    EXPECT_TRUE(AcquireAllEvents(link, op, state).succeeded());
 
     ASSERT_EQ(port.calls.size(), 64u);
     EXPECT_EQ(port.calls[0], (FakeTransport::Call{"\r\n", 20}));
@@ -129,7 +129,7 @@ TEST_F(AcquisitionTest, FailureLeavesLaterEventsEmpty) {
     answers["VIEW 01"] = okReply({"01 : 00 : 00 : 0064", "EVENT01 : 00/04 : 01FF"});
     answers["VIEW 1E"] = errorReply("0D");
     fillTable();
-    EXPECT_FALSE(AcquireAllEvents(link, op, state));
+    EXPECT_FALSE(AcquireAllEvents(link, op, state).succeeded());
     EXPECT_EQ(sent().back(), "VIEW 1E");
     EXPECT_EQ(state.gtypEvents[1].Parameter, 100);
     for (int n = 30; n <= MaxEventNo; ++n) EXPECT_EQ(state.gtypEvents[n], emptyEvent()) << n;

@@ -202,7 +202,7 @@ class RegistrationTest : public test::SyncTest {};
 TEST_F(RegistrationTest, RegistAllEventsSendsPreambleOnceThenEveryEvent) {
     state.gtypEvents[1].Commands[0] = "0486400000";
     state.gblnIsDataChanged = true;
-    EXPECT_TRUE(RegistAllEvents(link, op, state));
+    EXPECT_TRUE(RegistAllEvents(link, op, state).succeeded());
 
     ASSERT_EQ(port.calls.size(), 64u);
     EXPECT_EQ(port.calls[0], (FakeTransport::Call{"\r\n", 20}));
@@ -221,7 +221,7 @@ TEST_F(RegistrationTest, RegistAllEventsSendsPreambleOnceThenEveryEvent) {
 
 TEST_F(RegistrationTest, RegistAllEventsStopsAtFirstRefusal) {
     answers["DELETE 07"] = errorReply("0B");
-    EXPECT_FALSE(RegistAllEvents(link, op, state));
+    EXPECT_FALSE(RegistAllEvents(link, op, state).succeeded());
     EXPECT_EQ(sent().back(), "DELETE 07");
     EXPECT_EQ(port.calls.size(), 2u + 7u);
     ASSERT_EQ(op.texts().size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(RegistrationTest, RegistAllEventsStopsAtFirstRefusal) {
 
 TEST_F(RegistrationTest, SilentDeviceFailsAtEventOneAndHidesProgress) {
     silent = true;
-    EXPECT_FALSE(RegistAllEvents(link, op, state));
+    EXPECT_FALSE(RegistAllEvents(link, op, state).succeeded());
     ASSERT_EQ(op.texts().size(), 1u);
     EXPECT_EQ(
         op.texts()[0],

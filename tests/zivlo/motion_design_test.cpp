@@ -286,7 +286,8 @@ TEST(MotionDesign, TheSimulatedDeviceRunsEveryDesignAndGivesItBack) {
 
     const AppState sent = state;
     state.gtypConfig.MoveUnit = 0;
-    ASSERT_TRUE(AcquireAllEvents(link, op, state)) << (op.messages.empty() ? "" : op.texts()[0]);
+    ASSERT_TRUE(AcquireAllEvents(link, op, state).succeeded())
+        << (op.messages.empty() ? "" : op.texts()[0]);
     n = 1;
     for (const MotionCase& c : kCases) {
         SCOPED_TRACE(c.name);
