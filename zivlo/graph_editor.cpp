@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +33,9 @@ constexpr int kSamples = 160;
 const QColor kVelocityColour(0x1f, 0x5f, 0xbf);
 const QColor kPositionColour(0x20, 0x90, 0x40);
 const QColor kTopRateColour(0xc0, 0x40, 0x40);
+QPen TopRatePen(const QColor& colour) {
+    return QPen(colour, 1, Qt::DashLine);
+}
 const QColor kAccelerationColour(0x80, 0x40, 0xa0);
 
 QString Utf8(const std::string& s) {
@@ -71,7 +73,7 @@ QString AmountText(double v) {
     return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
-// A value axis that only maps the series: hidden, with no ticks or labels
+// A value axis that only holds a range: hidden, with no ticks or labels
 // of its own to lay out when its range changes.
 QValueAxis* MakeAxis() {
     auto* a = new QValueAxis;
@@ -363,6 +365,36 @@ void PlotView::setPhases(double accelEnd, double cruiseEnd, double end) {
     viewport()->update();
 }
 
+void PlotView::setCurve(std::size_t index, QList<QPointF> points, const QPen& pen) {
+    if (index >= curves_.size()) curves_.resize(index + 1);
+    curves_[index] = {std::move(points), pen};
+    viewport()->update();
+}
+
+void PlotView::setCurvePen(std::size_t index, const QPen& pen) {
+    if (index >= curves_.size()) curves_.resize(index + 1);
+    if (curves_[index].pen == pen) return;
+    curves_[index].pen = pen;
+    viewport()->update();
+}
+
+const QList<QPointF>& PlotView::curve(std::size_t index) const {
+    static const QList<QPointF> none;
+    return index < curves_.size() ? curves_[index].points : none;
+}
+
+QPen PlotView::curvePen(std::size_t index) const {
+    return index < curves_.size() ? curves_[index].pen : QPen();
+}
+
+double PlotView::timeAt(QPointF viewportPos) const {
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!(plot.width() > 0)) return timeScale_.min;
+    const QPointF scene = mapToScene(viewportPos.toPoint());
+    return timeScale_.min +
+           (scene.x() - plot.left()) / plot.width() * (timeScale_.max - timeScale_.min);
+}
+
 void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->fillRect(rect, Qt::white);
     const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
@@ -370,7 +402,13 @@ void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
     // The ramps: shaded while accelerating and while decelerating; the
     // cruise between them is left clear.
     const double tSpan0 = timeScale_.max - timeScale_.min;
-    const QColor shades[2] = {QColor(0x1f, 0x5f, 0xbf, 28), QColor(0xc0, 0x60, 0x20, 28)};
+    // The shades are a light tint of blue and of orange over the white,
+    // given opaque: a plain fill, with no blending per pixel.
+    auto tint = [](int r, int g, int b) {
+        auto over = [](int c) { return 255 - (255 - c) * 28 / 255; };
+        return QColor(over(r), over(g), over(b));
+    };
+    const QColor shades[2] = {tint(0x1f, 0x5f, 0xbf), tint(0xc0, 0x60, 0x20)};
     for (std::size_t i = 0; i < phases_.size(); ++i) {
         const auto [from, to] = phases_[i];
         if (!(to > from)) continue;
@@ -405,6 +443,31 @@ void PlotView::drawForeground(QPainter* painter, const QRectF&) {
     painter->setFont(font());
     const double tSpan = timeScale_.max - timeScale_.min;
     const double vSpan = valueScale_.max - valueScale_.min;
+    // The curves: drawn as their segments, which the painter rasterizes one
+    // by one (a polyline of a wide pen goes through the stroker's joins,
+    // several times dearer); the square caps close the joins. Clipped to the
+    // plot, a little wider so that a line on the edge keeps its width.
+    painter->save();
+    painter->setClipRect(plot.adjusted(-2, -2, 2, 2));
+    QList<QLineF> segments;
+    for (const Curve& c : curves_) {
+        if (c.points.size() < 2) continue;
+        segments.resize(c.points.size() - 1);
+        auto at = [&](qsizetype i) {
+            return QPointF(
+                plot.left() + (c.points[i].x() - timeScale_.min) / tSpan * plot.width(),
+                plot.bottom() - (c.points[i].y() - valueScale_.min) / vSpan * plot.height());
+        };
+        QPointF from = at(0);
+        for (qsizetype i = 1; i < c.points.size(); ++i) {
+            const QPointF to = at(i);
+            segments[i - 1] = QLineF(from, to);
+            from = to;
+        }
+        painter->setPen(c.pen);
+        painter->drawLines(segments);
+    }
+    painter->restore();
     // The axes and their ticks: lines one pixel wide, filled.
     const QRect area = plot.toAlignedRect();
     painter->fillRect(QRect(area.left(), area.top(), 1, area.height() + 1), kAxisColour);
@@ -744,25 +807,10 @@ GraphEditor::GraphEditor(QWidget* parent) : QDialog(parent) {
     chtPosition_ = makeChart(QStringLiteral("位置 − 時間"), QStringLiteral("位置"), "chtPosition");
     chtAcceleration_ = makeChart(QStringLiteral("加速度 − 時間"), QStringLiteral("加速度 (pps/s)"),
                                  "chtAcceleration");
-    velocitySeries_ = new QLineSeries;
-    velocitySeries_->setPen(QPen(kVelocityColour, 2));
-    topRateSeries_ = new QLineSeries;
-    topRateSeries_->setPen(QPen(kTopRateColour, 1, Qt::DashLine));
-    topRateSeries_->setName(QStringLiteral("高速パルス速度（到達しない）"));
-    velocitySeries_->setName(QStringLiteral("速度"));
-    positionSeries_ = new QLineSeries;
-    positionSeries_->setPen(QPen(kPositionColour, 2));
-    accelerationSeries_ = new QLineSeries;
-    accelerationSeries_->setPen(QPen(kAccelerationColour, 2));
-    auto attach = [](PlotView* view, QAbstractSeries* s) {
-        view->chart()->addSeries(s);
-        s->attachAxis(view->timeAxis());
-        s->attachAxis(view->valueAxis());
-    };
-    attach(chtVelocity_, velocitySeries_);
-    attach(chtVelocity_, topRateSeries_);
-    attach(chtPosition_, positionSeries_);
-    attach(chtAcceleration_, accelerationSeries_);
+    chtVelocity_->setCurve(kTopRateCurve, {}, TopRatePen(kTopRateColour));
+    chtVelocity_->setCurve(kVelocityCurve, {}, QPen(kVelocityColour, 2));
+    chtPosition_->setCurve(0, {}, QPen(kPositionColour, 2));
+    chtAcceleration_->setCurve(0, {}, QPen(kAccelerationColour, 2));
     // The three plots share their time scale: it is written under the
     // last one only.
     chtVelocity_->setTimeLabelsShown(false);
@@ -1065,12 +1113,9 @@ void GraphEditor::updatePlot() {
             top = {QPointF(0, static_cast<double>(design_.topRate)),
                    QPointF(tEnd, static_cast<double>(design_.topRate))};
     }
-    // The series go empty while the axes take their new ranges, so that each
-    // is laid out once, at its new scale (not once per change).
-    for (QLineSeries* s : {velocitySeries_, positionSeries_, accelerationSeries_, topRateSeries_})
-        if (s->count() > 0) s->replace(QList<QPointF>{});
-    chtVelocity_->setLegend(top.isEmpty() ? QString() : topRateSeries_->name(),
-                            topRateSeries_->pen());
+    chtVelocity_->setLegend(
+        top.isEmpty() ? QString() : QStringLiteral("高速パルス速度（到達しない）"),
+        chtVelocity_->curvePen(kTopRateCurve));
     chtVelocity_->setRanges(0, tEnd, 0, vMax * 1.08);
     const double pad = std::max(xMax - xMin, 1e-6) * 0.06;
     chtPosition_->setRanges(0, tEnd, xMin < 0 ? xMin - pad : 0,
@@ -1086,10 +1131,10 @@ void GraphEditor::updatePlot() {
     for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_})
         room = std::max(room, (view->valueLabelsWidth() + 7) / 8 * 8);
     for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) view->setLeftRoom(room);
-    velocitySeries_->replace(v);
-    positionSeries_->replace(x);
-    accelerationSeries_->replace(a);
-    topRateSeries_->replace(top);
+    chtVelocity_->setCurve(kVelocityCurve, std::move(v), chtVelocity_->curvePen(kVelocityCurve));
+    chtPosition_->setCurve(0, std::move(x), chtPosition_->curvePen(0));
+    chtAcceleration_->setCurve(0, std::move(a), chtAcceleration_->curvePen(0));
+    chtVelocity_->setCurve(kTopRateCurve, std::move(top), chtVelocity_->curvePen(kTopRateCurve));
 
     // The ramps marked on every plot (drawn by the views under the curves).
     const double t1 = show ? profile_.accelTime : 0;
@@ -1103,12 +1148,10 @@ void GraphEditor::updatePlot() {
 
 bool GraphEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        for (QChartView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
+        for (PlotView* view : {chtVelocity_, chtPosition_, chtAcceleration_}) {
             if (watched != view->viewport()) continue;
             const auto* move = static_cast<QMouseEvent*>(event);
-            const QPointF scene = view->mapToScene(move->position().toPoint());
-            const QPointF value = view->chart()->mapToValue(view->chart()->mapFromScene(scene));
-            showReadout(value.x());
+            showReadout(view->timeAt(move->position()));
         }
     } else if (event->type() == QEvent::Leave) {
         lblReadout_->clear();
@@ -1244,17 +1287,10 @@ void GraphEditor::setPlotStale(bool stale) {
     plotStale_ = stale;
     plotNote_ = note;
     const QColor grey(0xa0, 0xa0, 0xa0);
-    const std::pair<QLineSeries*, QColor> series[] = {
-        {velocitySeries_, kVelocityColour},
-        {positionSeries_, kPositionColour},
-        {accelerationSeries_, kAccelerationColour},
-        {topRateSeries_, kTopRateColour},
-    };
-    for (const auto& [s, colour] : series) {
-        QPen pen = s->pen();
-        pen.setColor(stale ? grey : colour);
-        s->setPen(pen);
-    }
+    chtVelocity_->setCurvePen(kVelocityCurve, QPen(stale ? grey : kVelocityColour, 2));
+    chtVelocity_->setCurvePen(kTopRateCurve, TopRatePen(stale ? grey : kTopRateColour));
+    chtPosition_->setCurvePen(0, QPen(stale ? grey : kPositionColour, 2));
+    chtAcceleration_->setCurvePen(0, QPen(stale ? grey : kAccelerationColour, 2));
     const QString stamp = stale ? QStringLiteral("（前回の有効な動作）") : QString();
     chtVelocity_->setTitle(QStringLiteral("速度 − 時間") + stamp);
     chtPosition_->setTitle(QStringLiteral("位置 − 時間") + stamp);

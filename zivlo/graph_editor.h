@@ -20,7 +20,6 @@ class QChart;
 class QChartView;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QPushButton;
 class QRadioButton;
 class QValueAxis;
@@ -38,11 +37,12 @@ struct AxisScale {
     static AxisScale For(double min, double max);
 };
 
-// A plot: the chart places the series, and the view draws the rest itself,
-// which costs a few text draws instead of the chart's axis layout on every
-// change: the grid, the axes' ticks, labels and titles, the plot's title
-// and a legend line. The chart's own value axes only map the series; they
-// are never shown.
+// A plot: the chart only lays out the plot area, and the view draws
+// everything in and around it itself, which costs a few text draws and one
+// line per curve segment instead of the chart's axis layout and series
+// items on every change: the grid, the curves, the axes' ticks, labels and
+// titles, the plot's title and a legend line. The chart's own value axes
+// hold the scales' ranges; they are never shown.
 class PlotView : public QChartView {
     Q_OBJECT
 public:
@@ -64,6 +64,14 @@ public:
     // cruiseEnd to end (an empty span for none).
     void setPhases(double accelEnd, double cruiseEnd, double end);
     const std::array<std::pair<double, double>, 2>& phases() const { return phases_; }
+    // The curves, drawn by the view itself over the grid, one polyline each
+    // in the axes' scales (the points in time and value).
+    void setCurve(std::size_t index, QList<QPointF> points, const QPen& pen);
+    void setCurvePen(std::size_t index, const QPen& pen);
+    const QList<QPointF>& curve(std::size_t index) const;
+    QPen curvePen(std::size_t index) const;
+    // The time under a point of the viewport, in the time scale.
+    double timeAt(QPointF viewportPos) const;
     // The room the value labels need left of the plot, and the room given.
     int valueLabelsWidth() const { return valueLabelsWidth_; }
     void setLeftRoom(int width);
@@ -87,6 +95,11 @@ private:
     AxisScale valueScale_;
     std::vector<Label> timeLabels_;
     std::vector<Label> valueLabels_;
+    struct Curve {
+        QList<QPointF> points;
+        QPen pen;
+    };
+    std::vector<Curve> curves_;
     QStaticText title_;
     QStaticText timeTitle_;
     QStaticText valueTitle_;
@@ -120,10 +133,10 @@ public:
 
     // The plot shows the last valid design, greyed (the entries are invalid).
     bool plotStale() const { return plotStale_; }
-    // The plotted velocity and position series.
-    QLineSeries* velocitySeries() const { return velocitySeries_; }
-    QLineSeries* positionSeries() const { return positionSeries_; }
-    QLineSeries* accelerationSeries() const { return accelerationSeries_; }
+    // The plotted velocity, position and acceleration curves (time, value).
+    const QList<QPointF>& velocityPoints() const { return chtVelocity_->curve(kVelocityCurve); }
+    const QList<QPointF>& positionPoints() const { return chtPosition_->curve(0); }
+    const QList<QPointF>& accelerationPoints() const { return chtAcceleration_->curve(0); }
     // The hover read-out for time t of the plotted motion ("" outside it).
     QString readoutAt(double t) const;
     // The settings' step mode, for the travel-unit calculator.
@@ -204,9 +217,10 @@ private:
 
     PlotView* chtVelocity_ = nullptr;
     PlotView* chtPosition_ = nullptr;
-    QLineSeries* velocitySeries_ = nullptr;
-    QLineSeries* topRateSeries_ = nullptr;
-    QLineSeries* positionSeries_ = nullptr;
+    // The velocity plot's curves: the top rate (dashed, when not reached)
+    // under the velocity.
+    static constexpr std::size_t kTopRateCurve = 0;
+    static constexpr std::size_t kVelocityCurve = 1;
     QLabel* lblPlotNote_ = nullptr;
     QLabel* lblStartRateUnits_ = nullptr;
     QLabel* lblTopRateUnits_ = nullptr;
@@ -221,7 +235,6 @@ private:
     bool unitCalcDiffers_ = false;
     QLabel* lblReadout_ = nullptr;
     PlotView* chtAcceleration_ = nullptr;
-    QLineSeries* accelerationSeries_ = nullptr;
     lintor::MotionDesign shownDesign_;
     lintor::MotionProfile shownProfile_;
     QLabel* lblWarning_ = nullptr;

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -144,24 +146,24 @@ TEST_F(ZivloTest, TypingThroughInvalidValuesKeepsTheLastPlotGreyedAndTheTicksFew
             most = std::max({most, v->timeScale().ticks.size(), v->valueScale().ticks.size()});
         return most;
     };
-    const QList<QPointF> before = e->velocitySeries()->points();
+    const QList<QPointF> before = e->velocityPoints();
     auto* top = Find<QLineEdit>(e, "txtTopRate");
     top->selectAll();
     QTest::keyClick(top, Qt::Key_Delete);  // empty: invalid
     EXPECT_TRUE(e->plotStale());
-    EXPECT_EQ(e->velocitySeries()->points(), before) << "the last valid motion stays";
+    EXPECT_EQ(e->velocityPoints(), before) << "the last valid motion stays";
     EXPECT_TRUE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
     EXPECT_EQ(Find<QLabel>(e, "lblPlotNote")->text(), e->errorText());
     for (const char* c : {"6", "0", "0"}) {  // 6, 60, 600: all below the start rate
         QTest::keyClicks(top, QString::fromLatin1(c));
         EXPECT_TRUE(e->plotStale()) << top->text().toStdString();
-        EXPECT_EQ(e->velocitySeries()->points(), before);
+        EXPECT_EQ(e->velocityPoints(), before);
     }
     QTest::keyClicks(top, QStringLiteral("0"));  // 6000
     EXPECT_FALSE(e->plotStale());
     EXPECT_FALSE(Find<QLabel>(e, "lblPlotNote")->isVisibleTo(e));
     double peak = 0;
-    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    for (const QPointF& p : e->velocityPoints()) peak = std::max(peak, p.y());
     EXPECT_NEAR(peak, 6000, 10) << "the register's rate near 6000";
     EXPECT_LE(ticks(), 12) << "never more than a few dozen ticks";
 }
@@ -291,10 +293,10 @@ TEST_F(ZivloTest, AShortTravelShowsTheTriangleTruthfully) {
         << text(e, "lblReachedRate").toStdString();
     // The plotted velocity peaks at the reached rate, below the top rate.
     double peak = 0;
-    for (const QPointF& p : e->velocitySeries()->points()) peak = std::max(peak, p.y());
+    for (const QPointF& p : e->velocityPoints()) peak = std::max(peak, p.y());
     EXPECT_NEAR(peak, e->profile().reachedRate(), 1.0);
     EXPECT_LT(e->profile().reachedRate(), 5000.0);
-    EXPECT_NEAR(e->positionSeries()->points().back().y(), 10.0, 1e-9) << "ends at 10 revolutions";
+    EXPECT_NEAR(e->positionPoints().back().y(), 10.0, 1e-9) << "ends at 10 revolutions";
     EXPECT_TRUE(Find<QPushButton>(e, "cmdOK")->isEnabled()) << "a triangle is a valid motion";
 }
 
@@ -365,8 +367,8 @@ TEST_F(ZivloTest, WarningsAndAStartPositionLeaveOkOpen) {
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_TRUE(warning->text().contains("絶対位置への移動です。"));
     EXPECT_NEAR(e->profile().totalPulses(), 10000, 1e-6) << "50 revolutions at 200 pulses";
-    EXPECT_NEAR(e->positionSeries()->points().front().y(), 10, 1e-9);
-    EXPECT_NEAR(e->positionSeries()->points().back().y(), 60, 1e-9);
+    EXPECT_NEAR(e->positionPoints().front().y(), 10, 1e-9);
+    EXPECT_NEAR(e->positionPoints().back().y(), 60, 1e-9);
     type(e, "txtStartPosition", "-");
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(e->errorText(), "開始位置異常。数値と認識できません。");
@@ -501,7 +503,7 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_FALSE(Find<QLineEdit>(e, "txtLead")->isEnabled()) << "a lead is for mm only";
 
     // The third plot: acceleration over time, up, none, down.
-    const QList<QPointF> a = e->accelerationSeries()->points();
+    const QList<QPointF> a = e->accelerationPoints();
     ASSERT_FALSE(a.isEmpty());
     double up = 0, down = 0;
     for (const QPointF& p : a) up = std::max(up, p.y()), down = std::min(down, p.y());
@@ -523,6 +525,27 @@ TEST_F(ZivloTest, TheMachineBuildersUnitsTheCalculatorAndTheThirdPlot) {
     EXPECT_TRUE(r.contains("速度 5,000 pps（25 回転/s, 1,500 rpm）")) << r.toStdString();
     EXPECT_TRUE(r.contains("加速度 0 pps/s")) << r.toStdString();
     EXPECT_EQ(e->readoutAt(-1), "");
+    // The pointer over a plot reads out the time under it: on the
+    // acceleration plot, halfway through the cruise; left of the plot, none.
+    auto* view = Find<PlotView>(e, "chtAcceleration");
+    const QRectF plot = view->chart()->mapRectToScene(view->chart()->plotArea());
+    const AxisScale& ts = view->timeScale();
+    const double px = plot.left() + (t - ts.min) / (ts.max - ts.min) * plot.width();
+    auto hover = [&](double x) {
+        const QPointF at = view->mapFromScene(QPointF(x, plot.center().y()));
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        return text(e, "lblReadout");
+    };
+    const QString shown = hover(px);
+    EXPECT_TRUE(shown.startsWith("定速")) << shown.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression("t = ([0-9.]+) s").match(shown);
+    ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), t, 2 * (ts.max - ts.min) / plot.width() + 1e-3)
+        << "the time under the pointer, within a pixel or two";
+    EXPECT_TRUE(shown.contains("加速度 0 pps/s")) << shown.toStdString();
+    EXPECT_EQ(hover(plot.left() - 6), "") << "before the motion starts";
 
     // Hints from the rate registers.
     type(e, "txtTopRate", "6000");
