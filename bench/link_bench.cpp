@@ -11,12 +11,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_device.h"
 #include "link/link.h"
 #include "link/serial_transport.h"
 #include "model/app_state.h"
@@ -61,52 +61,19 @@ public:
     std::string last;
 };
 
-// One simulator for the whole run.
-struct Device {
-    Device() {
-        sim.setProgram(QStringLiteral(LINTOR_SIM_PATH));
-        sim.setArguments({"--exit-after-idle", "120"});
-        sim.start();
-        sim.waitForStarted(5000);
-        QElapsedTimer t;
-        t.start();
-        while (!sim.canReadLine() && t.elapsed() < 5000 && sim.state() == QProcess::Running) {
-            sim.waitForReadyRead(100);
-        }
-        path = sim.readLine().trimmed().toStdString();
-    }
-    ~Device() {
-        sim.terminate();
-        sim.waitForFinished(2000);
-    }
-    QProcess sim;
-    std::string path;
-};
-
-Device& TheDevice() {
-    static Device d;
+bench::SimDevice& TheDevice() {
+    static bench::SimDevice d;
     return d;
 }
 
-AppState FullTable() {
-    AppState s;
-    s.gblnIsConfigChanged = false;  // no reset offer at the end
-    for (int n = 1; n <= MaxEventNo; ++n) {
-        EventRecord& e = s.gtypEvents[n];
-        e.Category = static_cast<uint8_t>(EventCategory::Issue);
-        e.Flags = 8;
-        e.NextEvent = 0;
-        e.Commands = {"0900001F4006400007D0", "0486400000"};
-    }
-    return s;
-}
+using bench::FullTable;
 
 // Runs `job` on the full table against the simulator and reports its wall
 // time divided by the sum of the waits it asked for. `job` gives "" when it
 // succeeded, else what failed.
 void MeasureAgainstWaits(benchmark::State& state,
                          const std::function<std::string(Link&, Quiet&, AppState&)>& job) {
-    Device& dev = TheDevice();
+    bench::SimDevice& dev = TheDevice();
     if (dev.path.empty()) {
         state.SkipWithError("orvo-sim did not start");
         return;
@@ -159,7 +126,7 @@ void BM_VerifiedRegistration(benchmark::State& state) {
 BENCHMARK(BM_VerifiedRegistration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TransactionOverhead(benchmark::State& state) {
-    Device& dev = TheDevice();
+    bench::SimDevice& dev = TheDevice();
     if (dev.path.empty()) {
         state.SkipWithError("orvo-sim did not start");
         return;

@@ -15,13 +15,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_device.h"
 #include "events/frm_regist.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -75,23 +75,7 @@ public:
 
 // One simulator for the whole run, writing the moment of each line it gets.
 struct Device {
-    Device() {
-        times = dir.filePath("times.txt");
-        sim.setProgram(QStringLiteral(LINTOR_SIM_PATH));
-        sim.setArguments({"--exit-after-idle", "120", "--times", times});
-        sim.start();
-        sim.waitForStarted(5000);
-        QElapsedTimer t;
-        t.start();
-        while (!sim.canReadLine() && t.elapsed() < 5000 && sim.state() == QProcess::Running) {
-            sim.waitForReadyRead(100);
-        }
-        path = sim.readLine().trimmed().toStdString();
-    }
-    ~Device() {
-        sim.terminate();
-        sim.waitForFinished(2000);
-    }
+    Device() : times(dir.filePath("times.txt")), sim({"--times", times}), path(sim.path) {}
     // The lines logged so far: microseconds and the line.
     std::vector<std::pair<long long, std::string>> lines() const {
         std::vector<std::pair<long long, std::string>> out;
@@ -107,8 +91,8 @@ struct Device {
     }
     QTemporaryDir dir;
     QString times;
-    QProcess sim;
-    std::string path;
+    bench::SimDevice sim;
+    const std::string& path;
 };
 
 Device& TheDevice() {
@@ -116,18 +100,7 @@ Device& TheDevice() {
     return d;
 }
 
-AppState FullTable() {
-    AppState s;
-    s.gblnIsConfigChanged = false;  // no reset offer at the end
-    for (int n = 1; n <= MaxEventNo; ++n) {
-        EventRecord& e = s.gtypEvents[n];
-        e.Category = static_cast<uint8_t>(EventCategory::Issue);
-        e.Flags = 8;
-        e.NextEvent = 0;
-        e.Commands = {"0900001F4006400007D0", "0486400000"};
-    }
-    return s;
-}
+using bench::FullTable;
 
 // The wait of a line the registration sends, or -1 for any other line.
 int WaitOf(const std::string& line) {
