@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Link link(line);
     fuzz::RecordingOperator op;
     AppState state;
-    const bool all = AcquireAllEvents(link, op, state);
+    const bool all = AcquireAllEvents(link, op, state).succeeded();
     FUZZ_CHECK(all == op.texts.empty());
     FUZZ_CHECK(op.texts.size() <= 1);
     GridModel grid2(state.gtypEvents, state.gtypConfig);
