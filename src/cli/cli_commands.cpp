@@ -206,24 +206,24 @@ int CmdLastError(Context& c) {
     return ShowLastError(c.link, c.op).succeeded() ? kExitOk : kExitFailed;
 }
 
-int CmdReset(Context& c) {
+// A routine that asks before it changes the device: without --yes the
+// question is answered No, and the run says what confirms it.
+int ConfirmedOnly(Context& c, Outcome (*routine)(Link&, Operator&), const char* what) {
     if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    const Outcome outcome = MenuReset(c.link, c.op);
+    const Outcome outcome = routine(c.link, c.op);
     if (outcome.cancelled()) {
-        c.io.err << kProgram << ": nothing was sent (confirm the reset with --yes)\n";
+        c.io.err << kProgram << ": nothing was sent (confirm the " << what << " with --yes)\n";
         return kExitFailed;
     }
     return outcome.succeeded() ? kExitOk : kExitFailed;
 }
 
+int CmdReset(Context& c) {
+    return ConfirmedOnly(c, MenuReset, "reset");
+}
+
 int CmdInit(Context& c) {
-    if (!c.opt.yes) c.op.queueAnswer(Answer::No);
-    const Outcome outcome = FactoryInitialize(c.link, c.op);
-    if (outcome.cancelled()) {
-        c.io.err << kProgram << ": nothing was sent (confirm the initialisation with --yes)\n";
-        return kExitFailed;
-    }
-    return outcome.succeeded() ? kExitOk : kExitFailed;
+    return ConfirmedOnly(c, FactoryInitialize, "initialisation");
 }
 
 int CmdSend(Context& c) {
